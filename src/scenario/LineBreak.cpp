@@ -45,6 +45,24 @@ struct ClassTable {
 
 constexpr ClassTable kTable;
 
+// The first byte of a two-byte character; every other byte is a character
+// of its own (ASCII, half-width katakana).
+constexpr bool IsLeadByte(unsigned char b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+// The length of the unit at pos: a two-byte character, or two one-byte
+// characters together, or one byte where pairing would cut a character; a
+// lead byte with no trail byte left is a unit of its own. Zero past the end.
+inline size_t UnitSize(const char* p, size_t n, size_t pos)
+{
+    if (pos >= n) return 0;
+    if (n - pos == 1) return 1;
+    if (IsLeadByte(static_cast<unsigned char>(p[pos]))) return 2;
+    return IsLeadByte(static_cast<unsigned char>(p[pos + 1])) ? 1 : 2;
+}
+
 inline UnitWidth Measure(const char* p, size_t size)
 {
     if (size >= 2) return kClasses[kTable.cls[Pair(static_cast<unsigned char>(p[0]), static_cast<unsigned char>(p[1]))]];
@@ -64,8 +82,7 @@ void BreakLine(std::string_view line, std::vector<std::string>& out)
 {
     const size_t n = line.size();
     const char* p = line.data();
-    // The unit at pos: two bytes, one at an odd end, none past the end.
-    auto sizeAt = [&](size_t pos) { return pos < n ? (n - pos >= 2 ? size_t{2} : size_t{1}) : size_t{0}; };
+    auto sizeAt = [&](size_t pos) { return UnitSize(p, n, pos); };
     size_t pos = 0;
     for (;;) {
         const size_t start = pos;

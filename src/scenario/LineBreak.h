@@ -17,8 +17,11 @@ struct UnitWidth {
 // A display line is cut as soon as its width reaches this.
 constexpr int kBreakLimit = 1950;
 
-// A unit is two bytes taken from a line (one at an odd end, none past it);
-// the bytes are compared with the table, never decoded.
+// A unit is taken from a line two bytes at a time, but never splits a
+// two-byte character: a one-byte character pairs with the next byte only if
+// that is a one-byte character too, else it is a unit of its own (as is a
+// lead byte that ends the line). Past the end a unit is empty. The bytes are
+// compared with the table, never decoded.
 UnitWidth MeasureUnit(std::string_view unit);
 
 // Breaks one line and appends its display lines to out (at least one).

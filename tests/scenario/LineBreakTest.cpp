@@ -1,6 +1,8 @@
 // The line breaker and its width table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/Doubles.h"
 #include "scenario/LineBreak.h"
 
@@ -86,13 +88,95 @@ INSTANTIATE_TEST_SUITE_P(
         BreakCase{"OpeningBracketEnds", Rep(A, 19) + S("「") + A, {Rep(A, 19) + S("「"), A}},
         BreakCase{"MarkPastLimit", Rep(A, 19) + S("。") + A, {Rep(A, 19) + S("。"), A}},
         BreakCase{"ClosingMarksOnly", Rep(S("」"), 40), {Rep(S("」"), 38), Rep(S("」"), 2)}},
-        BreakCase{"AsciiPairs", Rep("x", 41), {Rep("x", 40), "x"}},
-        // One half-width byte in front shifts every pair by a byte: the break
-        // falls between the two bytes of the last full-width character.
-        BreakCase{"HalfWidthSplitsCharacter", "a" + Rep(A, 20), {"a" + Rep(A, 19) + "\x82", "\xA0"}},
         BreakCase{"NarrowLettersFitMore", Rep(S("リ"), 29), {Rep(S("リ"), 28), S("リ")}},
         BreakCase{"TabAtOddEnd", Rep(A, 19) + "\t", {Rep(A, 19) + "\t"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Half-width characters next to full-width ones: a one-byte character that
+// would pair with a lead byte is a unit of its own, so no character is cut.
+INSTANTIATE_TEST_SUITE_P(
+    MixedWidths, BreakLineTest,
+    ::testing::Values(
+        BreakCase{"AsciiPairs", Rep("x", 41), {Rep("x", 40), "x"}},
+        BreakCase{"OneLetterBeforeFullWidth", "a" + Rep(A, 20), {"a" + Rep(A, 19), A}},
+        // 0xA1-0xDF are characters, not lead bytes: the first two pair, the third stands alone.
+        BreakCase{"HalfWidthKatakanaBeforeFullWidth", "\xB1\xB2\xB3" + Rep(A, 20),
+                  {"\xB1\xB2\xB3" + Rep(A, 18), Rep(A, 2)}},
+        // メ is 83 81: its trail byte has a lead byte's value.
+        BreakCase{"TrailByteLooksLikeLead", "a" + Rep(S("メ"), 20), {"a" + Rep(S("メ"), 19), S("メ")}},
+        // A lone TAB keeps its own width in the middle of a line.
+        BreakCase{"TabBeforeFullWidth", "\t" + Rep(A, 20), {"\t" + Rep(A, 16), Rep(A, 4)}},
+        BreakCase{"LeadByteAtEnd", Rep(A, 19) + "a\x82", {Rep(A, 19) + "a", "\x82"}},
+        // After the hanging marks the next line goes on at a character again.
+        BreakCase{"MarksHangAfterOneByteUnit", Rep(A, 19) + "a" + S("。」") + "b" + Rep(A, 20),
+                  {Rep(A, 19) + "a" + S("。」"), "b" + Rep(A, 19), A}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BreakLine, LeadByteRangesAtTheirBounds)
+{
+    for (int b : {0x80, 0xA0, 0xA1, 0xDF, 0xFD, 0xFF}) {
+        const std::string one(1, static_cast<char>(b));
+        std::vector<std::string> lines{one + Rep(A, 20)};
+        BreakTextLines(lines);
+        EXPECT_EQ(lines, (std::vector<std::string>{one + Rep(A, 19), A})) << "one-byte " << std::hex << b;
+    }
+    for (int b : {0x81, 0x9F, 0xE0, 0xFC}) {
+        // a, the character, c: three units. Were the lead byte taken for a
+        // character, a would pair with it and its trail byte with c.
+        const std::string mixed = "a" + std::string(1, static_cast<char>(b)) + "\x40" + "c";
+        std::vector<std::string> lines{mixed + Rep(A, 19)};
+        BreakTextLines(lines);
+        EXPECT_EQ(lines, (std::vector<std::string>{mixed + Rep(A, 17), Rep(A, 2)})) << "lead " << std::hex << b;
+    }
+}
+
+TEST(BreakLine, NeverReadsPastTheEndOfTheLine)
+{
+    // The line ends in a lead byte; the byte after it in memory would make a
+    // hanging 。 if it were read.
+    const std::string buffer = Rep(A, 19) + "a" + S("。");
+    const std::string_view line(buffer.data(), buffer.size() - 1);
+    std::vector<std::string> out;
+    BreakLine(line, out);
+    EXPECT_EQ(out, (std::vector<std::string>{Rep(A, 19) + "a", "\x81"}));
+}
+
+TEST(BreakLine, MixedTextIsCutOnlyBetweenCharacters)
+{
+    // Runs of whole characters: one-byte ones (ASCII, TAB, half-width katakana)
+    // and two-byte ones whose trail byte looks like a lead byte, ASCII or a
+    // backslash, marks that hang.
+    using Chars = std::vector<std::string>;
+    const std::vector<Chars> pieces{{"a"},    {"b", "c"}, {"d", "e", "f"}, {"\t"},      {"\xB1"},  {"\xB1", "\xDF"},
+                                    {A},      {S("メ")},  {S("ソ")},       {S("表")},   {S("。")}, {S("」")},
+                                    {S("！")}, {S("「")},  {S("ッ")},       {S("リ")},   {"\x80"},  {S("。"), S("」")}};
+    unsigned seed = 12345;
+    auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    size_t cuts = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::string line;
+        std::vector<size_t> starts;  // where each character begins
+        for (unsigned k = next() % 120; k > 0; --k) {
+            for (const std::string& c : pieces[next() % pieces.size()]) {
+                starts.push_back(line.size());
+                line += c;
+            }
+        }
+        starts.push_back(line.size());
+        std::vector<std::string> out;
+        BreakLine(line, out);
+        ASSERT_FALSE(out.empty());
+        std::string joined;
+        for (const std::string& d : out) {
+            EXPECT_TRUE(std::binary_search(starts.begin(), starts.end(), joined.size()))
+                << "a display line begins inside a character at byte " << joined.size() << " of round " << round;
+            joined += d;
+        }
+        EXPECT_EQ(joined, line);
+        cuts += out.size() - 1;
+    }
+    EXPECT_GT(cuts, 100u);  // the lines were long enough to be cut many times
+}
 
 TEST(BreakTextLines, KeepsOrderAndPutsContinuationsAfterTheirLine)
 {
