@@ -61,9 +61,9 @@ void Pause(TMainForm& f, const std::string& argument)
     f.RepaintText();
     const int ms = StrToInt(argument);
     // The sleep service takes no negative count; a negative pause is none.
-    // The window can do nothing at all while it sleeps, not even close, so a
-    // slip of the author's finger (".t 2000000" for two seconds) must not
-    // freeze it for half an hour: a pause lasts at most a minute.
+    // Clicks are dropped for as long as a pause lasts, so a slip of the
+    // author's finger (".t 2000000" for two seconds) must not hold the
+    // reader for half an hour: a pause lasts at most a minute.
     f.Sleeper().Sleep(std::clamp(ms, 0, kLongestPause));
     f.Gamen->repaint();
     f.RepaintText();

@@ -15,6 +15,14 @@ std::string Head(const std::string& line)
 
 void TMainForm::RunScenario()
 {
+    // One run at a time: a run that waits hands the thread to the event loop,
+    // and nothing reached from there may start a second run over the first.
+    if (running_) return;
+    running_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{running_};
     HideAnswers();
     TRunWatch watch(*this);
     for (;;) {

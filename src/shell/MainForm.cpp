@@ -13,6 +13,7 @@
 #include "present/Masks.h"
 #include "shell/ChangeDisplay.h"
 #include "shell/RealPlatform.h"
+#include "shell/RunScheduler.h"
 
 namespace {
 
@@ -42,12 +43,14 @@ TShadowLabel* MakeLabel(QWidget* parent, int l, int t, int w, int h)
 
 TMainForm::TMainForm(const Services& services, QWidget* parent) : QWidget(parent), services_(services)
 {
+    Scheduler = new TRunScheduler(this);
+    Scheduler->OnJobEnded = [this] { RunHeldEvents(); };
     if (!services_.Dialogs) {
         ownDialogs_ = CreateRealDialogs(this);
         services_.Dialogs = ownDialogs_.get();
     }
     if (!services_.Sleeper) {
-        ownSleeper_ = CreateRealSleeper();
+        ownSleeper_ = CreateRealSleeper(*Scheduler);
         services_.Sleeper = ownSleeper_.get();
     }
     if (!services_.DisplayModes) {
@@ -64,7 +67,9 @@ TMainForm::TMainForm(const Services& services, QWidget* parent) : QWidget(parent
     }
     CreateComponents();
     CreateMenu();
-    Guarded([this] { FormCreate(); });
+    // Start-up may open a scenario whose first lines fade or pause: as a job,
+    // its waits let the window be shown meanwhile.
+    Dispatch(EventKind::Command, [this] { FormCreate(); });
 }
 
 TMainForm::~TMainForm()
@@ -131,7 +136,7 @@ void TMainForm::CreateComponents()
     Mbtn->Shadow()->SetVisible(false);
     Mbtn->Highlight()->SetVisible(false);
     Mbtn->SetCaption(Utf8ToSjis("Ｍボタン"));
-    Mbtn->OnClick = [this] { Guarded([this] { MbtnClick(); }); };
+    Mbtn->OnClick = [this] { Dispatch(EventKind::Reader, [this] { MbtnClick(); }); };
     Mbtn->OnMouseMove = [this] { MbtnMouseMove(); };
 
     auto answer = [this](int left, const char* caption) {
@@ -149,9 +154,9 @@ void TMainForm::CreateComponents()
     Bbtn = answer(235, "Ｂボタン");
     Cbtn = answer(415, "Ｃボタン");
     Abtn = answer(55, "Ａボタン");
-    Abtn->OnClick = [this] { Guarded([this] { AbtnClick(); }); };
-    Bbtn->OnClick = [this] { Guarded([this] { BbtnClick(); }); };
-    Cbtn->OnClick = [this] { Guarded([this] { CbtnClick(); }); };
+    Abtn->OnClick = [this] { Dispatch(EventKind::Reader, [this] { AbtnClick(); }); };
+    Bbtn->OnClick = [this] { Dispatch(EventKind::Reader, [this] { BbtnClick(); }); };
+    Cbtn->OnClick = [this] { Dispatch(EventKind::Reader, [this] { CbtnClick(); }); };
     Abtn->OnMouseMove = [this] { AbtnMouseMove(); };
     Bbtn->OnMouseMove = [this] { BbtnMouseMove(); };
     Cbtn->OnMouseMove = [this] { CbtnMouseMove(); };
@@ -166,7 +171,7 @@ void TMainForm::CreateComponents()
 
     WaitTimer = new QTimer(this);
     WaitTimer->setInterval(800);
-    connect(WaitTimer, &QTimer::timeout, this, [this] { Guarded([this] { WaitTimerTimer(); }); });
+    connect(WaitTimer, &QTimer::timeout, this, [this] { Dispatch(EventKind::Tick, [this] { WaitTimerTimer(); }); });
     WaitTimer->start();
     BGMLoopTimer = new QTimer(this);
     BGMLoopTimer->setInterval(300);
@@ -188,6 +193,44 @@ void TMainForm::Guarded(const std::function<void()>& handler)
     }
 }
 
+void TMainForm::Dispatch(EventKind kind, std::function<void()> handler)
+{
+    if (Scheduler->Busy()) {
+        // The one thread is in the middle of a run that waits: a second run
+        // must not start inside it. The reader's clicks fall under the input
+        // lock that every wait of a run holds; commands wait their turn.
+        if (kind == EventKind::Command) heldCommands_.push_back(std::move(handler));
+        else if (kind == EventKind::Tick) tickHeld_ = true;
+        return;
+    }
+    Scheduler->Start([this, handler = std::move(handler)] { Guarded(handler); });
+    if (!Scheduler->Busy()) RunHeldEvents();
+}
+
+bool TMainForm::RunInProgress() const
+{
+    return Scheduler->Busy();
+}
+
+void TMainForm::RunHeldEvents()
+{
+    // Commands first, in the order given, then the tick that came meanwhile:
+    // the lock lifts after what the reader asked for has been done.
+    while (!Scheduler->Busy()) {
+        std::function<void()> next;
+        if (!heldCommands_.empty()) {
+            next = std::move(heldCommands_.front());
+            heldCommands_.pop_front();
+        } else if (tickHeld_) {
+            tickHeld_ = false;
+            next = [this] { WaitTimerTimer(); };
+        } else {
+            return;
+        }
+        Scheduler->Start([this, next = std::move(next)] { Guarded(next); });
+    }
+}
+
 void TMainForm::ShowMessage(const std::string& utf8Text)
 {
     Dialogs().ShowMessage(QString::fromStdString(utf8Text));
@@ -205,6 +248,13 @@ void TMainForm::closeEvent(QCloseEvent* e)
 {
     if (closing_) {
         e->accept();
+        return;
+    }
+    if (Scheduler->Busy() && !Scheduler->Inside()) {
+        // The question comes once the run in progress has stopped, like any
+        // other command given during it.
+        e->ignore();
+        heldCommands_.push_back([this] { close(); });
         return;
     }
     bool ok = false;
@@ -236,12 +286,15 @@ void TMainForm::keyPressEvent(QKeyEvent* e)
         QWidget::keyPressEvent(e);
         return;
     }
-    Guarded([&] { FormKeyPress(ch); });
+    // Space, Enter and the answer keys are the reader's clicks; the letters
+    // are menu commands.
+    const bool reader = ch == ' ' || ch == 13 || std::string("123aAbBcC").find(static_cast<char>(ch)) != std::string::npos;
+    Dispatch(reader ? EventKind::Reader : EventKind::Command, [this, ch] { FormKeyPress(ch); });
 }
 
 void TMainForm::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (e->button() == Qt::LeftButton) Guarded([this] { MbtnClick(); });
+    if (e->button() == Qt::LeftButton) Dispatch(EventKind::Reader, [this] { MbtnClick(); });
     else QWidget::mouseReleaseEvent(e);
 }
 
@@ -266,7 +319,7 @@ void TMainForm::dropEvent(QDropEvent* e)
     if (urls.isEmpty()) return;
     const QByteArray name = QFile::encodeName(urls.first().toLocalFile());
     e->acceptProposedAction();
-    Guarded([&] { DropFile(name.toStdString()); });
+    Dispatch(EventKind::Command, [this, file = name.toStdString()] { DropFile(file); });
 }
 
 std::string TMainForm::RirekiCaption(int n) const

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "widgets/Sprite32.h"
 
 class TChangeDisplay;
+class TRunScheduler;
 
 class TMainForm : public QWidget {
 public:
@@ -100,6 +102,20 @@ public:
     // Runs an event handler: an error it raises is shown in a message box with
     // its text, and the program goes on with the state reached so far.
     void Guarded(const std::function<void()>& handler);
+
+    // What an event from the desktop is to a run in progress.
+    enum class EventKind {
+        Reader,   // a click or an answer key: dropped while a run is in progress
+        Command,  // a menu command, a shortcut, a letter key, a drop: held until it ends
+        Tick,     // the unlock tick: noted, and given once the run has ended
+    };
+    // Runs the handler of a desktop event as a job of the scheduler, guarded;
+    // while another job is in progress the event is dropped or held as its
+    // kind says. Held events run in order once the job has ended.
+    void Dispatch(EventKind kind, std::function<void()> handler);
+    // A job is in progress (a run may be waiting in a pause or a transition).
+    bool RunInProgress() const;
+    TRunScheduler* Scheduler = nullptr;
     void ShowMessage(const std::string& utf8Text);
 
     // ---- Player shell (src/shell) ---------------------------------------
@@ -220,6 +236,10 @@ private:
     std::unique_ptr<IMusicPlayer> ownMusic_;
     std::unique_ptr<ISoundPlayer> ownSound_;
     bool draining_ = false;
+    bool running_ = false;  // RunScenario is executing
+    void RunHeldEvents();
+    std::deque<std::function<void()>> heldCommands_;
+    bool tickHeld_ = false;
     bool closing_ = false;
     // Where the full-screen command put the panel; the window system answers
     // a maximize or a frame change later than the call, and the panel stays

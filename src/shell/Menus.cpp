@@ -34,8 +34,11 @@ void TMainForm::CreateMenu()
     PopupMenu = new QMenu(this);
     auto run = [this](void (TMainForm::*handler)(), QAction** item) {
         return [this, handler, item] {
-            if (!ItemUsable(*item)) return;
-            Guarded([this, handler] { (this->*handler)(); });
+            // Whether the item may run is asked when it runs: a command held
+            // during a run sees the state the run left.
+            Dispatch(EventKind::Command, [this, handler, item] {
+                if (ItemUsable(*item)) (this->*handler)();
+            });
         };
     };
 

@@ -19,7 +19,8 @@ public:
     virtual void ShowAbout() = 0;
 };
 
-// The blocking sleep of the user-interface thread.
+// The waits of a run: pauses and transition steps. The real one lets the
+// event loop go on while a run waits; a test double returns at once.
 class ISleeper {
 public:
     virtual ~ISleeper() = default;

@@ -7,11 +7,11 @@
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QStandardPaths>
-#include <QThread>
 #include <QTranslator>
 #include <unistd.h>
 
 #include "shell/AboutBox.h"
+#include "shell/RunScheduler.h"
 
 namespace {
 
@@ -59,14 +59,15 @@ private:
     std::unique_ptr<TAboutBox> about_;
 };
 
+// Waits on the scheduler: inside a run the event loop goes on meanwhile and
+// shows the repaints made before the wait.
 class RealSleeper : public ISleeper {
 public:
-    void Sleep(int ms) override
-    {
-        // The repaints before a sleep have been drawn; make sure they reach the screen.
-        QApplication::sync();
-        if (ms > 0) QThread::msleep(static_cast<unsigned long>(ms));
-    }
+    explicit RealSleeper(TRunScheduler& scheduler) : scheduler_(scheduler) {}
+    void Sleep(int ms) override { scheduler_.Sleep(ms); }
+
+private:
+    TRunScheduler& scheduler_;
 };
 
 } // namespace
@@ -76,9 +77,9 @@ std::unique_ptr<IDialogs> CreateRealDialogs(QWidget* owner)
     return std::make_unique<RealDialogs>(owner);
 }
 
-std::unique_ptr<ISleeper> CreateRealSleeper()
+std::unique_ptr<ISleeper> CreateRealSleeper(TRunScheduler& scheduler)
 {
-    return std::make_unique<RealSleeper>();
+    return std::make_unique<RealSleeper>(scheduler);
 }
 
 void SetUpApplication()

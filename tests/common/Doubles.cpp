@@ -55,7 +55,7 @@ TMainForm& TestWindow::Create(const std::string& argument)
 {
     Services s;
     s.Dialogs = &Dialogs;
-    s.Sleeper = &Sleeper;
+    s.Sleeper = RealSleeps ? nullptr : &Sleeper;
     s.DisplayModes = &Display;
     s.Music = &Music;
     s.Sound = &Sound;

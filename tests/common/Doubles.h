@@ -111,6 +111,7 @@ struct TestWindow {
     FakeMusicPlayer Music;
     FakeSound Sound;
     std::string Folder;  // a fresh temporary folder, with trailing "/"
+    bool RealSleeps = false;  // the window's own waits on the event loop instead of Sleeper
     std::unique_ptr<TMainForm> Form;
     // Builds the window (start-up runs); argument as on the command line.
     TMainForm& Create(const std::string& argument = "");

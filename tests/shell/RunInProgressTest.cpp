@@ -1,0 +1,167 @@
+// A run that waits in a pause or a transition hands the thread back to the
+// event loop; what the reader does meanwhile must never start a second run.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include "common/Doubles.h"
+#include "shell/RunScheduler.h"
+
+namespace {
+
+void PostClick(QWidget* w)
+{
+    QPointF p(5, 5);
+    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton,
+                                                   Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton,
+                                                   Qt::NoButton, Qt::NoModifier));
+}
+
+void PostKey(QWidget* w, int key, const QString& text)
+{
+    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+}
+
+// Lets the event loop run until the run in progress and everything held
+// during it are done. False when that takes longer than the limit.
+bool SettleWithin(TMainForm& f, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (f.RunInProgress()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+void Bitmap(const std::string& path, int w, int h, QRgb colour)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(colour);
+    ASSERT_TRUE(img.save(QString::fromStdString(path), "BMP"));
+}
+
+} // namespace
+
+TEST(RunInProgress, ASecondRunIsRefusedAndCommandsWaitForTheFirst)
+{
+    TestWindow t;
+    t.UseLines({"t", "a", ".t 100", "b", ".w", "c", ".w"});
+    auto& f = *t.Form;
+    std::vector<std::string> order;
+    t.Sleeper.OnSleep = [&](int) {
+        ASSERT_TRUE(f.RunInProgress());
+        // Straight into the run loop, through the desktop's click, and a command.
+        f.UnlockInput();
+        f.MbtnClick();
+        f.Dispatch(TMainForm::EventKind::Reader, [&] { order.push_back("click"); });
+        f.Dispatch(TMainForm::EventKind::Command, [&] { order.push_back("command " + std::to_string(f.LineCursor)); });
+        order.push_back("slept");
+    };
+    f.Dispatch(TMainForm::EventKind::Reader, [&] { f.MbtnClick(); });
+    EXPECT_FALSE(f.RunInProgress());
+    // The pause ran once; the page is the first run's, untouched by a second.
+    EXPECT_EQ(t.Sleeper.Sleeps, std::vector<int>{100});
+    EXPECT_EQ(t.Captions()[0], "a");
+    EXPECT_EQ(t.Captions()[1], "b");
+    EXPECT_EQ(t.Captions()[2], "");
+    EXPECT_EQ(f.LineCursor, 5);
+    EXPECT_EQ(order, (std::vector<std::string>{"slept", "command 5"}));
+}
+
+// The reader's inputs during each kind of wait, on the real event loop with
+// real timers: a click, the bookmark keys, a menu shortcut and the close box.
+class RunWaitTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RunWaitTest, InputDuringTheWaitIsDroppedOrHeldAndTheStoryGoesOn)
+{
+    TestWindow t;
+    t.RealSleeps = true;
+    t.Create();
+    auto& f = *t.Form;
+    f.show();
+    Bitmap(t.Folder + "bg.bmp", 640, 480, qRgb(200, 0, 0));
+    Bitmap(t.Folder + "tall.bmp", 640, 520, qRgb(0, 0, 200));
+    const std::string wait = GetParam();
+    const std::string path = t.WriteFile("story.snr", "story\r\none\r\n.w\r\n" + wait +
+                                                          "\r\ntwo\r\n.w\r\nthree\r\n.w\r\nfour\r\n.w\r\n");
+    f.Dispatch(TMainForm::EventKind::Command, [&] { f.DropFile(path); });
+    ASSERT_TRUE(SettleWithin(f, 5000));
+    ASSERT_EQ(t.Captions()[0], "one");
+    const int afterFirst = f.LineCursor;
+    f.UnlockInput();
+
+    bool injected = false;
+    QElapsedTimer clock;
+    clock.start();
+    f.Dispatch(TMainForm::EventKind::Reader, [&] { f.MbtnClick(); });
+    ASSERT_TRUE(f.RunInProgress()) << "the run did not wait";
+    QTimer::singleShot(150, &f, [&] {
+        ASSERT_TRUE(f.RunInProgress());
+        injected = true;
+        PostClick(f.Mbtn);
+        PostKey(&f, Qt::Key_Space, " ");
+        PostKey(&f, Qt::Key_1, "1");
+        QKeyEvent s(QEvent::KeyPress, Qt::Key_S, Qt::NoModifier, "s");
+        QCoreApplication::sendEvent(&f, &s);  // bookmark は, held
+        f.Save1->trigger();              // a menu command: bookmark い, held
+        QCoreApplication::postEvent(&f, new QCloseEvent);  // the close box, asked after
+    });
+    ASSERT_TRUE(SettleWithin(f, 15000));
+    ASSERT_TRUE(injected);
+    EXPECT_GE(clock.elapsed(), 300) << "the wait did not last";
+
+    // The run stopped once, at its own wait; nothing ran twice.
+    EXPECT_EQ(t.Captions()[0], "one");
+    EXPECT_EQ(t.Captions()[1], "two");
+    EXPECT_EQ(t.Captions()[2], "");
+    const int afterRun = f.LineCursor;
+    EXPECT_GT(afterRun, afterFirst);
+    EXPECT_TRUE(f.CanAdvance);
+    // The held commands ran in order after the run, then the close question.
+    EXPECT_EQ(t.Dialogs.Messages,
+              (std::vector<std::string>{"しおり「は」を、ここに挟みました。", "しおり「い」を、ここに挟みました。", "終了しますか？"}));
+    EXPECT_TRUE(f.isVisible());
+
+    // The story goes on, and the bookmarks hold the state after the run.
+    f.UnlockInput();
+    f.Dispatch(TMainForm::EventKind::Reader, [&] { f.MbtnClick(); });
+    ASSERT_TRUE(SettleWithin(f, 5000));
+    EXPECT_EQ(t.Captions()[2], "three");
+    for (int slot : {1, 3}) {
+        f.Dispatch(TMainForm::EventKind::Command, [&] { f.LoadBookmark(slot); });
+        ASSERT_TRUE(SettleWithin(f, 5000));
+        EXPECT_EQ(f.LineCursor, afterRun) << slot;
+        EXPECT_EQ(t.Captions()[1], "two") << slot;
+        EXPECT_EQ(t.Captions()[2], "") << slot;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, RunWaitTest,
+                         ::testing::Values(".t 400", ".x fade\r\n.b bg.bmp\r\n.x normal", ".u tall.bmp"),
+                         [](const auto& info) { return std::string(info.index == 0 ? "Pause" : info.index == 1 ? "Fade" : "Pan"); });
+
+TEST(RunInProgress, TheWindowKeepsHandlingEventsWhileARunWaits)
+{
+    TestWindow t;
+    t.RealSleeps = true;
+    t.UseLines({"t", "a", ".t 600", "b", ".w"});
+    auto& f = *t.Form;
+    int ticks = 0;
+    QTimer other;
+    QObject::connect(&other, &QTimer::timeout, [&] { ++ticks; });
+    other.start(50);
+    f.Dispatch(TMainForm::EventKind::Reader, [&] { f.MbtnClick(); });
+    EXPECT_TRUE(f.RunInProgress());
+    EXPECT_EQ(t.Captions()[1], "");
+    ASSERT_TRUE(SettleWithin(f, 5000));
+    EXPECT_GE(ticks, 5) << "the event loop stood still during the pause";
+    EXPECT_EQ(t.Captions()[1], "b");
+}
