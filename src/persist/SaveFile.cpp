@@ -58,6 +58,14 @@ bool LoadSlot(TMainForm& f, int slot)
     if (!FindSlot(f, slot)) return false;
     TStringList& s = f.SaveLines;
     auto next = [&]() -> const std::string& { return s.Get(++f.SaveCursor); };
+    // The record names files by the folder the story had when it was saved,
+    // perhaps on Windows. Mended here, the state holds the names the story's
+    // commands give in its present folder: every later composition, pan and
+    // ".m" sees them, and the next save writes them.
+    auto file = [&]() {
+        const std::string& stored = next();
+        return stored == "nothing" ? stored : RelocateStoredName(stored, f.ScenarioFolder);
+    };
     ReadFlagLine(next(), f.StoryFlags.data(), 50);
     for (TShadowLabel* l : f.TextLines) l->SetCaption(next());
     f.ShadeLevel = StrToInt(next());  // no drawing uses it; kept as written
@@ -65,16 +73,16 @@ bool LoadSlot(TMainForm& f, int slot)
     // composition asks for a mask that does not exist.
     f.FadeLevel = ClampLevel(StrToInt(next()));
     f.FadeColor = next();
-    f.BackPicName = next();
-    f.SubPicName = next();
+    f.BackPicName = file();
+    f.SubPicName = file();
     for (int p = 1; p <= 4; ++p) {
-        f.PersonPicName[static_cast<size_t>(p)] = next();
+        f.PersonPicName[static_cast<size_t>(p)] = file();
         f.PersonPos[static_cast<size_t>(p)] = next();
     }
     f.TransitionMode = next();
     f.ComposeScreen();
     IMusicPlayer& music = f.BGMPlayer();
-    music.SetFileName(next());
+    music.SetFileName(file());
     if (music.FileName() != "nothing") {
         music.Open();
         music.Play();

@@ -12,7 +12,7 @@
 
 void TMainForm::LoadPicture(TJPEGImage& loader, const std::string& path)
 {
-    const std::string ext = ExtractFileExt(path);
+    const std::string ext = ScenarioFileExt(path);
     const std::string lower = LowerAscii(ext);
     const std::string file = ResolveScenarioFile(path);
     if (lower == ".jpg" || lower == ".jpeg") {

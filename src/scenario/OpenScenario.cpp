@@ -53,6 +53,10 @@ void TMainForm::OpenScenario()
         EnterNoScenario(*this);
         return;
     }
+    // The path a bookmark stores for each picture and track begins with the
+    // folder; from the working folder of the moment it would lead nowhere
+    // once the player is started from another one.
+    ScenarioPath = AbsolutePath(ScenarioPath);
     ScenarioFolder = ExtractFilePath(ScenarioPath);
     PutOnTop(*this, ScenarioPath);
     GlobalFlags.fill(0);

@@ -179,6 +179,96 @@ TEST(Paths, ScenarioNamesResolveByBytesThenCodePageThenCase)
     std::filesystem::remove_all(dir);
 }
 
+// Windows names in a scenario: "\" separates only where it is a character of
+// its own; 83 5C (ソ), 95 5C (表) and 94 5C (能) are single names.
+TEST(Paths, BackslashSeparatesOnlyAsACharacterOfItsOwn)
+{
+    const std::string dir = TempDir();
+    for (const char* file : {"cg/bg.jpg", "ソ.jpg", "能/bg.jpg", "cg/\x95\x5C.jpg", "Sub/cg/背景.jpg", "a\\b/x.jpg"}) {
+        std::filesystem::create_directories(std::filesystem::path(dir + file).parent_path());
+        std::ofstream(dir + file) << "x";
+    }
+    struct Case {
+        std::string name, found;
+    } cases[] = {
+        {"cg\\bg.jpg", "cg/bg.jpg"},
+        {Utf8ToSjis("ソ") + ".jpg", "ソ.jpg"},                 // converted whole, not cut after 83
+        {"\x94\x5C\\BG.jpg", "能/bg.jpg"},                      // 能, then a separator
+        {"CG\\\x95\x5C.jpg", "cg/\x95\x5C.jpg"},                 // a name kept in Shift-JIS on disk
+        {"sub\\Cg/" + Utf8ToSjis("背景") + ".JPG", "Sub/cg/背景.jpg"},  // both separators, case and code page
+        {"A\\B/X.JPG", "a\\b/x.jpg"},                            // a folder here may hold a "\" in its name
+        {"cg\\\\bg.jpg", "cg/bg.jpg"},                           // a doubled separator is one
+        {"cg\\missing.jpg", "cg\\missing.jpg"},
+        {Utf8ToSjis("ソ") + "\\bg.jpg", Utf8ToSjis("ソ") + "\\bg.jpg"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ResolveScenarioFile(dir + c.name), dir + c.found) << c.name;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Paths, ScenarioNameExtensionIsThatOfItsLastPart)
+{
+    struct Case {
+        std::string name, ext;
+    } cases[] = {
+        {"/d/cg\\bg.JPG", ".JPG"},
+        {"/d/cg.d\\bg", ""},
+        {"/d.x/bg", ""},
+        {"/d/bg.jpg\\", ""},
+        {"/d/a.b\x83\x5C", ".b\x83\x5C"},  // the 5C of ソ ends no part
+    };
+    for (const auto& c : cases) EXPECT_EQ(ScenarioFileExt(c.name), c.ext) << c.name;
+}
+
+// A bookmark names its files by the folder the story had: on Windows, before
+// a move, or relative to another working folder. They are looked for under
+// the story's present folder, the longest tail first.
+TEST(Paths, StoredNamesAreFoundInTheStorysNewFolder)
+{
+    const std::string dir = TempDir(), now = dir + "now/", old = dir + "old/";
+    for (const std::string& file : {now + "cg/bg.jpg", now + "bg.jpg", now + "bgm/theme.mid", now + "CG2/表紙.jpg",
+                                    now + "top.jpg", now + "kept.jpg", old + "kept.jpg", now + "folder/cg/x",
+                                    now + "c:/cg/bg.jpg"}) {
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+        std::ofstream(file) << "x";
+    }
+    const std::string game = "C:\\" + Utf8ToSjis("ゲーム") + "\\";
+    const std::string junk = [] {
+        std::string s = "C:\\";
+        for (int i = 0; i < 20000; ++i) s += "a\\";
+        return s + "top.jpg";
+    }();
+    struct Case {
+        const char* what;
+        std::string stored, found;
+    } cases[] = {
+        {"Windows, longest tail first", game + "cg\\bg.jpg", now + "cg\\bg.jpg"},
+        {"Windows, case", "D:\\GAME\\BGM\\Theme.MID", now + "BGM\\Theme.MID"},
+        {"Windows, Shift-JIS names", game + "cg2\\" + Utf8ToSjis("表紙") + ".jpg",
+         now + "cg2\\" + Utf8ToSjis("表紙") + ".jpg"},
+        {"only the name is left", game + "pics\\top.jpg", now + "top.jpg"},
+        {"moved folder", dir + "gone/cg/bg.jpg", now + "cg/bg.jpg"},
+        {"relative to another working folder", "story-elsewhere/cg/bg.jpg", now + "cg/bg.jpg"},
+        {"thousands of folders", junk, now + "top.jpg"},
+        {"stored file still there", old + "kept.jpg", old + "kept.jpg"},
+        {"stored file there by letter case", old + "KEPT.JPG", old + "KEPT.JPG"},
+        {"a folder is no file", game + "folder\\cg", game + "folder\\cg"},
+        {"found nowhere", game + "cg\\gone.jpg", game + "cg\\gone.jpg"},
+        {"a drive letter is no folder of the story", "C:\\cg\\bg.jpg", now + "cg\\bg.jpg"},
+        {"empty", "", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RelocateStoredName(c.stored, now), c.found) << c.what;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Paths, AbsolutePathPutsTheWorkingFolderBeforeARelativeOne)
+{
+    const std::string cwd = std::filesystem::current_path().native();
+    EXPECT_EQ(AbsolutePath("s.snr"), cwd + "/s.snr");
+    EXPECT_EQ(AbsolutePath("./a/../s.snr"), cwd + "/./a/../s.snr");  // spelling kept
+    EXPECT_EQ(AbsolutePath("/x/s.snr"), "/x/s.snr");
+    EXPECT_EQ(AbsolutePath(""), "");
+}
+
 TEST(Sjis, ConvertsAndStepsOverBadBytes)
 {
     EXPECT_EQ(SjisToUtf8("\x82\xa0\x81\x40"), "あ　");

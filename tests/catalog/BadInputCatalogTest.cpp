@@ -403,6 +403,18 @@ const Row kRows[] = {
          c.Click();
      },
      {"拡張子 . の画像形式は処理できません"}, ExpectStuckOnPicture},
+    {"PictureWithoutExtensionInAFolderWithADot",
+     // The extension is that of the name after the last "\", here none.
+     [](Catalog& c) {
+         c.Start();
+         c.Write("set.v2/bg", Bmp(8, 8));
+         c.Write("s.snr", "T\r\nbefore\r\n.w\r\n.b set.v2\\bg\r\nafter\r\n.w\r\n");
+     },
+     [](Catalog& c) {
+         c.Open("s.snr");
+         c.Click();
+     },
+     {"拡張子 . の画像形式は処理できません"}, ExpectStuckOnPicture},
     // A package may hold a named pipe or a link to a device where a file
     // should be: reading one would wait for a writer that never comes, or
     // never end.
@@ -581,6 +593,26 @@ const Row kRows[] = {
          c.Load(2);
          c.Key('b');  // the same with the second answer's label
          EXPECT_EQ(c.tw.Dialogs.Messages.back(), std::string(kIndex) + " (2147483647)");
+     }},
+    {"BookmarkPictureFoundNowhere",
+     // Neither the stored path nor any tail of it under the story's folder.
+     [](Catalog& c) {
+         c.Start();
+         c.RealSaveFile([](Lines& l) { l[Record2(15)] = "C:\\GAME\\cg\\gone.jpg"; });
+         c.Kept = c.Bytes("s.ssv");
+     },
+     [](Catalog& c) {
+         c.Open("s.snr");
+         c.Load(2);
+     },
+     {"ﾌｧｲﾙ C:\\GAME\\cg\\gone.jpg は開けません"},
+     [](Catalog& c) {
+         // The load ends at the composition; the name stays as stored, so
+         // the bookmark loses nothing.
+         EXPECT_EQ(c.F().BackPicName, "C:\\GAME\\cg\\gone.jpg");
+         EXPECT_EQ(c.F().Gamen->Picture.pixel(320, 240), qRgb(2, 4, 4));
+         EXPECT_EQ(c.F().LineCursor, 3);
+         EXPECT_EQ(c.Bytes("s.ssv"), c.Kept);
      }},
     {"ReadOnlySaveFile",
      [](Catalog& c) {

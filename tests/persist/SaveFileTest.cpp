@@ -1,11 +1,14 @@
 // The save file: creation, acceptance, bookmark saves and loads, failures.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <filesystem>
 
+#include "base/Paths.h"
 #include "base/Sjis.h"
 #include "common/Doubles.h"
 #include "persist/PersistSupport.h"
+#include "widgets/JpegMaker.h"
 
 namespace {
 
@@ -34,6 +37,28 @@ Lines SaveFile(const std::string& flags, const Lines& r1, const Lines& r2, const
         f.resize(f.size() + 45 - r->size());
     }
     return f;
+}
+
+// A person picture: green, drawn whole, since its bottom-left pixel (the key
+// colour) is the only red one.
+std::string PersonBmp()
+{
+    QImage img = Flat(100, 100, qRgb(0, 200, 0));
+    img.setPixel(0, 99, qRgb(255, 0, 0));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "BMP");
+    return bytes.toStdString();
+}
+
+// A decoded JPEG comes back quantised, and the level-1 mask takes the lowest
+// bits of green and blue.
+void ExpectNear(QRgb seen, QRgb want)
+{
+    EXPECT_LE(std::abs(qRed(seen) - qRed(want)), 6) << std::hex << seen;
+    EXPECT_LE(std::abs(qGreen(seen) - qGreen(want)), 6) << std::hex << seen;
+    EXPECT_LE(std::abs(qBlue(seen) - qBlue(want)), 6) << std::hex << seen;
 }
 
 class SaveFileTest : public ::testing::Test {
@@ -235,6 +260,78 @@ TEST_F(SaveFileTest, SaveThenLoadRestoresThePlace)
     // Reading goes on from the bookmark.
     F().MbtnClick();
     EXPECT_EQ(tw.Captions()[3], "fourth");
+}
+
+// The player on Windows wrote its bookmarks with the drive and folder the
+// story had there, "\" between the parts and the names in Shift-JIS; the
+// story now lies here, its files unpacked with UTF-8 names.
+TEST_F(SaveFileTest, WindowsBookmarkFindsItsPicturesAndMusicHere)
+{
+    tw.WriteFile("CG/表紙.jpg", MakeJpeg(Flat(640, 480, qRgb(40, 90, 200))));
+    tw.WriteFile("chara/ソラ.bmp", PersonBmp());
+    tw.WriteFile("bgm/theme.mid", "MThd");
+    const std::string game = "C:\\" + S("ゲーム") + "\\";
+    Lines r = ResetRecord();
+    r[1] = S("続き");
+    r[14] = game + "cg\\" + S("表紙") + ".jpg";  // 表 ends in 5C
+    r[16] = game + "chara\\" + S("ソラ") + ".bmp";
+    r[25] = game + "BGM\\Theme.MID";
+    r[26] = "4";  // LineCursor: "third"
+    r[27] = "1";
+    std::string bytes;
+    for (const std::string& line : SaveFile(std::string(30, '0'), r, ResetRecord(), ResetRecord()))
+        bytes += line + "\r\n";
+    tw.WriteFile("s.ssv", bytes);
+    Open();
+    tw.Music.Calls.clear();
+    Run(&TMainForm::Load1Click);
+    EXPECT_EQ(tw.Dialogs.Messages, (Lines{"しおり「い」の場所を見つけました。"}));
+    // The names the story's own commands give here.
+    EXPECT_EQ(F().BackPicName, tw.Folder + "cg\\" + S("表紙") + ".jpg");
+    EXPECT_EQ(F().PersonPicName[1], tw.Folder + "chara\\" + S("ソラ") + ".bmp");
+    const QImage screen = F().Gamen->Picture;
+    ExpectNear(screen.pixel(10, 10), qRgb(40, 90, 200));
+    EXPECT_EQ(screen.pixel(320, 240), qRgb(0, 200, 0));
+    EXPECT_EQ(tw.Music.Calls, (Lines{"open " + tw.Folder + "BGM\\Theme.MID", "play"}));
+    EXPECT_EQ(ResolveScenarioFile(tw.Music.FileName()), tw.Folder + "bgm/theme.mid");
+    EXPECT_EQ(ReadFileBytes(save), bytes);  // a load writes nothing
+    F().MbtnClick();
+    EXPECT_EQ(tw.Captions()[0], S("続き"));
+    EXPECT_EQ(tw.Captions()[1], "third");
+}
+
+TEST_F(SaveFileTest, BookmarkFromAMovedFolderFindsItsFilesInTheNewOne)
+{
+    namespace fs = std::filesystem;
+    tw.WriteFile("old/s.snr", "T\nfirst\n.w\n.b cg\\bg.jpg\n.m bgm\\theme.ogg\nsecond\n.w\n"
+                              ".m bgm\\theme.ogg\nthird\n.w\n");
+    tw.WriteFile("old/cg/bg.jpg", MakeJpeg(Flat(640, 480, qRgb(200, 120, 40))));
+    tw.WriteFile("old/bgm/theme.ogg", "OggS");
+    F().Guarded([&] { F().DropFile(tw.Folder + "old/s.snr"); });
+    F().MbtnClick();  // the picture and the music of the second page
+    Run(&TMainForm::Save1Click);
+    fs::copy(tw.Folder + "old", tw.Folder + "new", fs::copy_options::recursive);
+    fs::remove_all(tw.Folder + "old");
+
+    const std::string now = tw.Folder + "new/";
+    F().Guarded([&] { F().DropFile(now + "s.snr"); });
+    EXPECT_EQ(F().Gamen->Picture.pixel(10, 10), qRgb(2, 4, 4));  // the first page has no picture
+    tw.Music.Calls.clear();
+    tw.Dialogs.Messages.clear();
+    Run(&TMainForm::Load1Click);
+    EXPECT_EQ(tw.Dialogs.Messages, (Lines{"しおり「い」の場所を見つけました。"}));
+    EXPECT_EQ(F().BackPicName, now + "cg\\bg.jpg");
+    ExpectNear(F().Gamen->Picture.pixel(10, 10), qRgb(200, 120, 40));
+    EXPECT_EQ(tw.Music.Calls, (Lines{"open " + now + "bgm\\theme.ogg", "play"}));
+    // The story's next ".m" names the same track, which goes on.
+    F().MbtnClick();
+    EXPECT_EQ(tw.Captions()[2], "third");
+    EXPECT_EQ(tw.Music.Calls.size(), 2u);
+    // A save now writes what any save in this folder writes.
+    Run(&TMainForm::Save2Click);
+    const Lines saved = FileLines(now + "s.ssv");
+    EXPECT_EQ(saved[47 + 15], now + "cg\\bg.jpg");
+    EXPECT_EQ(saved[47 + 26], now + "bgm\\theme.ogg");
 }
 
 TEST_F(SaveFileTest, LoadWithoutMusicLetsPlayingMusicFinish)

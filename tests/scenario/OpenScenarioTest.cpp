@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QBuffer>
+#include <QImage>
 #include <filesystem>
 
 #include "base/LineList.h"
@@ -217,6 +219,55 @@ TEST_F(OpenScenarioTest, UnwritableWorkingCopyIsNamedAndLeavesNoScenario)
     EXPECT_EQ(tw.Dialogs.Messages, (Lines{"ﾌｧｲﾙ " + tw.Folder + "tempsnr を作成できません"}));
     ExpectNoScenario();
     EXPECT_FALSE(std::filesystem::exists(tw.Folder + "a.ssv"));
+}
+
+// Runs in another working folder while it lives.
+class InFolder {
+public:
+    explicit InFolder(const std::string& folder) : old_(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~InFolder()
+    {
+        std::error_code ec;
+        std::filesystem::current_path(old_, ec);
+    }
+
+private:
+    std::filesystem::path old_;
+};
+
+// Every picture and music name begins with the scenario's folder, and
+// bookmarks keep those names: a story opened by a relative path is held by
+// its absolute one, so its files are found from any working folder later.
+TEST_F(OpenScenarioTest, RelativePathIsHeldAsAbsolute)
+{
+    tw.WriteFile("story/s.snr", "T\nfirst\n.w\n.b cg\\bg.bmp\nsecond\n.w\n");
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 100, 50));
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "BMP");
+    tw.WriteFile("story/cg/bg.bmp", bmp.toStdString());
+    {
+        InFolder in(tw.Folder);
+        Drop("story/s.snr");
+    }
+    const std::string path = tw.Folder + "story/s.snr";
+    EXPECT_EQ(F().ScenarioPath, path);
+    EXPECT_EQ(F().ScenarioFolder, tw.Folder + "story/");
+    EXPECT_EQ(RecentEntries(), (Lines{path, "", ""}));
+    EXPECT_EQ(FileLines(tw.Folder + "story/s.ssv").size(), 139u);
+    {
+        InFolder in("/");
+        F().Guarded([&] { F().MbtnClick(); });
+    }
+    EXPECT_TRUE(tw.Dialogs.Messages.empty());
+    EXPECT_EQ(F().BackPicName, tw.Folder + "story/cg\\bg.bmp");
+    EXPECT_EQ(F().Gamen->Picture.pixel(320, 240), qRgb(200, 100, 48));  // through the level-1 mask
+    EXPECT_EQ(tw.Captions()[1], "second");
 }
 
 TEST_F(OpenScenarioTest, OpeningAgainStartsFromTheTop)
