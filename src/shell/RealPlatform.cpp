@@ -25,17 +25,30 @@ QString ApplicationTitle()
     return t.isValid() ? t.toString() : kTitle;
 }
 
+// With QORIX_MESSAGE_LOG set, every box's text is also appended to that file,
+// one line each: the end-to-end checks and long play sessions read it to tell
+// an error from a bookmark's notice.
+void LogMessage(const QString& text)
+{
+    const QString path = qEnvironmentVariable("QORIX_MESSAGE_LOG");
+    if (path.isEmpty()) return;
+    QFile log(path);
+    if (log.open(QIODevice::Append | QIODevice::Text)) log.write(text.toUtf8() + "\n");
+}
+
 class RealDialogs : public IDialogs {
 public:
     // The version box is made once, with the window, and shown again on request.
     explicit RealDialogs(QWidget* owner) : owner_(owner), about_(std::make_unique<TAboutBox>(owner)) {}
     void ShowMessage(const QString& text) override
     {
+        LogMessage(text);
         QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), text, QMessageBox::Ok, owner_);
         box.exec();
     }
     bool AskYesNo(const QString& text) override
     {
+        LogMessage(text);
         QMessageBox box(QMessageBox::NoIcon, kTitle, text, QMessageBox::Yes | QMessageBox::No, owner_);
         return box.exec() == QMessageBox::Yes;
     }

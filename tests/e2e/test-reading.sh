@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# A fast reader in a real window: keys come faster than the story's fades,
+# pans and pauses, and a bookmark is saved at every page, during transitions
+# too. Once for each answer of the first choice, the demo must be read to its
+# end with no error box, the save file kept whole, and bookmark は loadable.
+#
+#   tests/e2e/test-reading.sh BUILD_DIR
+set -uo pipefail
+HERE=$(cd "$(dirname "$0")" && pwd)
+ROOT=$(cd "$HERE/../.." && pwd)
+BUILD=$(cd "${1:-$ROOT/build}" && pwd)
+OUT=${E2E_OUT:-$HERE/out}/reading
+mkdir -p "$OUT"
+source "$HERE/xvfb-helpers.sh"
+export SDL_AUDIODRIVER=dummy
+unset QT_QPA_PLATFORM
+WORK=$(mktemp -d /tmp/qorix-reading-XXXXXX)
+finish() {
+  xvfb_stop
+  rm -rf "$WORK"
+}
+trap finish EXIT
+xvfb_start 1024x768x24 || exit 1
+
+# The box texts that are not errors: the bookmark notices and the close question.
+NOTICES='^(しおり「.」を、ここに挟みました。|しおり「.」の場所を見つけました。|終了しますか？)$'
+
+for answer in 1 2 3; do
+  rm -rf "$WORK/demo" && cp -r "$ROOT/examples/demo" "$WORK/demo" && rm -f "$WORK"/demo/*.ssv
+  LOG=$WORK/messages-$answer.log
+  : >"$LOG"
+  export QORIX_MESSAGE_LOG=$LOG
+  "$BUILD/qorix" "$WORK/demo/demo.snr" >>"$OUT/player.log" 2>&1 &
+  PLAYER_PID=$!
+  PLAYER_WIN=$(xdotool search --sync --onlyvisible --pid "$PLAYER_PID" 2>/dev/null | head -n1)
+  # Space, the bookmark key and Return for its notice, and the answer key,
+  # each well inside the 220 ms of a fade step, until the story has been read
+  # to its end (the end writes global flag g00 into the save file).
+  ended=no
+  for i in $(seq 1 120); do
+    xdotool key --window "$PLAYER_WIN" space; sleep 0.12
+    xdotool key --window "$PLAYER_WIN" s; sleep 0.12
+    xdotool key Return; sleep 0.12
+    xdotool key --window "$PLAYER_WIN" "$answer"; sleep 0.12
+    if [ $((i % 10)) -eq 0 ] && [ -f "$WORK/demo/demo.ssv" ] && head -c 1 "$WORK/demo/demo.ssv" | grep -q 1; then
+      ended=yes
+      break
+    fi
+  done
+  check "answer $answer: the story was read to its end" test "$ended" = yes
+  check "answer $answer: the player kept running" kill -0 "$PLAYER_PID"
+  check "answer $answer: no error box" sh -c "! grep -Ev '$NOTICES' '$LOG'"
+  check "answer $answer: bookmarks were saved along the way" test "$(grep -c 'を、ここに挟みました' "$LOG")" -ge 10
+  check "answer $answer: the save file keeps its 139 lines" test "$(wc -l <"$WORK/demo/demo.ssv")" -eq 139
+  # The bookmark saved last loads without an error.
+  before=$(wc -l <"$LOG")
+  xdotool key --window "$PLAYER_WIN" l; sleep 1.5
+  xdotool key Return; sleep 0.5
+  check "answer $answer: bookmark は loads" sh -c "tail -n +$((before + 1)) '$LOG' | grep -qx 'しおり「は」の場所を見つけました。'"
+  shot "$OUT/answer-$answer.png"
+  kill "$PLAYER_PID" 2>/dev/null; wait "$PLAYER_PID" 2>/dev/null; PLAYER_PID=
+  grep -Ev "$NOTICES" "$LOG" | head -5
+done
+echo "reading: $E2E_PASSED passed, $E2E_FAILED failed"
+[ "$E2E_FAILED" -eq 0 ]
