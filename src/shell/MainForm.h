@@ -16,9 +16,9 @@
 #include "base/LineList.h"
 #include "shell/Platform.h"
 #include "widgets/Image.h"
-#include "widgets/JpgImg.h"
-#include "widgets/ShadoLbl.h"
-#include "widgets/Sprite32.h"
+#include "widgets/JpegImage.h"
+#include "widgets/ShadowLabel.h"
+#include "widgets/SpriteStrip.h"
 
 class TChangeDisplay;
 class TRunScheduler;

@@ -6,7 +6,7 @@
 
 #include "base/Errors.h"
 #include "base/Sjis.h"
-#include "widgets/ShadoLbl.h"
+#include "widgets/ShadowLabel.h"
 
 namespace {
 

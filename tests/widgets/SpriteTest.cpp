@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "widgets/Sprite32.h"
+#include "widgets/SpriteStrip.h"
 
 namespace {
 

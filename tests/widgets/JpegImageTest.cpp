@@ -8,7 +8,7 @@
 
 #include "base/Errors.h"
 #include "widgets/JpegMaker.h"
-#include "widgets/JpgImg.h"
+#include "widgets/JpegImage.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ void ExpectRefused(TJPEGImage& jpeg, const std::function<void()>& call, const st
 
 } // namespace
 
-TEST(JpgImg, ConstructionValues)
+TEST(JpegImage, ConstructionValues)
 {
     TJPEGImage jpeg;
     EXPECT_EQ(jpeg.NumOfColors(), TNumOfColors::_256);
@@ -82,7 +82,7 @@ TEST(JpgImg, ConstructionValues)
 
 // Each option must reach libjpeg as djpeg's matching switch does: the
 // pictures agree pixel for pixel.
-TEST(JpgImg, OptionsDecodeAsDjpegDoes)
+TEST(JpegImage, OptionsDecodeAsDjpegDoes)
 {
     if (QStandardPaths::findExecutable("djpeg").isEmpty()) GTEST_SKIP() << "djpeg is not installed";
     QTemporaryDir dir;
@@ -134,7 +134,7 @@ TEST(JpgImg, OptionsDecodeAsDjpegDoes)
     }
 }
 
-TEST(JpgImg, SettingAnOptionDecodesTheHeldFileAgain)
+TEST(JpegImage, SettingAnOptionDecodesTheHeldFileAgain)
 {
     TJPEGImage jpeg;
     jpeg.SetData(MakeJpeg(TestPhoto(32, 16)));
@@ -146,7 +146,7 @@ TEST(JpgImg, SettingAnOptionDecodesTheHeldFileAgain)
     EXPECT_EQ(jpeg.Picture.format(), QImage::Format_RGB888);
 }
 
-TEST(JpgImg, GreyscaleFileGivesGreyColourTable)
+TEST(JpegImage, GreyscaleFileGivesGreyColourTable)
 {
     TJPEGImage jpeg;
     jpeg.SetData(MakeJpeg(Flat(16, 16, qRgb(90, 0, 0)), JpegKind::Grey));
@@ -162,7 +162,7 @@ TEST(JpgImg, GreyscaleFileGivesGreyColourTable)
     for (int i = 0; i < 256; ++i) EXPECT_EQ(jpeg.Picture.color(i), qRgb(i, i, i));
 }
 
-TEST(JpgImg, QuantisedTableIsZeroBeyondTheMap)
+TEST(JpegImage, QuantisedTableIsZeroBeyondTheMap)
 {
     TJPEGImage jpeg;
     jpeg.SetNumOfColors(TNumOfColors::_16);
@@ -171,7 +171,7 @@ TEST(JpgImg, QuantisedTableIsZeroBeyondTheMap)
     for (int i = 16; i < 256; ++i) EXPECT_EQ(jpeg.Picture.color(i), qRgb(0, 0, 0)) << i;
 }
 
-TEST(JpgImg, ReadsFilesLargerThanOneChunk)
+TEST(JpegImage, ReadsFilesLargerThanOneChunk)
 {
     TJPEGImage jpeg;
     const std::string bytes = MakeJpeg(TestPhoto(200, 150));
@@ -185,7 +185,7 @@ TEST(JpgImg, ReadsFilesLargerThanOneChunk)
     EXPECT_NEAR(qGreen(c), 255, 12);
 }
 
-TEST(JpgImg, TruncatedFileIsRefusedAndPictureKept)
+TEST(JpegImage, TruncatedFileIsRefusedAndPictureKept)
 {
     TJPEGImage jpeg;
     jpeg.SetData(MakeJpeg(Flat(8, 8, qRgb(10, 200, 30))));
@@ -197,7 +197,7 @@ TEST(JpgImg, TruncatedFileIsRefusedAndPictureKept)
     }
 }
 
-TEST(JpgImg, NonJpegIsRefusedWithItsFirstBytes)
+TEST(JpegImage, NonJpegIsRefusedWithItsFirstBytes)
 {
     TJPEGImage jpeg;
     jpeg.SetData(MakeJpeg(Flat(8, 8, qRgb(10, 200, 30))));
@@ -205,7 +205,7 @@ TEST(JpgImg, NonJpegIsRefusedWithItsFirstBytes)
     ExpectRefused(jpeg, [&] { jpeg.SetData(std::string("\xFF\x00\x01", 3)); }, "Not a JPEG file: starts with $ff $00");
 }
 
-TEST(JpgImg, CorruptDataIsRefusedAtTheFirstWarning)
+TEST(JpegImage, CorruptDataIsRefusedAtTheFirstWarning)
 {
     TJPEGImage jpeg;
     jpeg.SetData(MakeJpeg(Flat(8, 8, qRgb(10, 200, 30))));
@@ -222,13 +222,13 @@ TEST(JpgImg, CorruptDataIsRefusedAtTheFirstWarning)
     EXPECT_EQ(jpeg.Picture.constBits(), before.constBits());
 }
 
-TEST(JpgImg, HeaderOnlyFileEndsQuickly)
+TEST(JpegImage, HeaderOnlyFileEndsQuickly)
 {
     TJPEGImage jpeg;
     ExpectRefused(jpeg, [&] { jpeg.SetData(std::string("\xFF\xD8\xFF\xE0", 4)); }, "Premature end of JPEG file");
 }
 
-TEST(JpgImg, FourChannelFileIsRefused)
+TEST(JpegImage, FourChannelFileIsRefused)
 {
     TJPEGImage jpeg;
     jpeg.SetData(MakeJpeg(Flat(8, 8, qRgb(10, 200, 30))));
@@ -236,7 +236,7 @@ TEST(JpgImg, FourChannelFileIsRefused)
                   "4 チャンネル (CMYK) などの JPEG 画像は表示できません");
 }
 
-TEST(JpgImg, HugeDeclaredSizeIsRefusedBeforeDecoding)
+TEST(JpegImage, HugeDeclaredSizeIsRefusedBeforeDecoding)
 {
     TJPEGImage jpeg;
     jpeg.SetData(MakeJpeg(Flat(8, 8, qRgb(10, 200, 30))));
@@ -247,7 +247,7 @@ TEST(JpgImg, HugeDeclaredSizeIsRefusedBeforeDecoding)
     ExpectRefused(jpeg, [&] { jpeg.SetData(WithDeclaredSize(small, 8192, 8193)); }, PictureTooLargeMessage(8192, 8193));
 }
 
-TEST(JpgImg, ProgressNotifiesAtMultiplesOfTheStep)
+TEST(JpegImage, ProgressNotifiesAtMultiplesOfTheStep)
 {
     const std::string hundredRows = MakeJpeg(TestPhoto(16, 100));
     const std::string threeRows = MakeJpeg(TestPhoto(16, 3));
@@ -278,7 +278,7 @@ TEST(JpgImg, ProgressNotifiesAtMultiplesOfTheStep)
     }
 }
 
-TEST(JpgImg, ProgressStepOutsideItsRangeCountsAsTheNearestEnd)
+TEST(JpegImage, ProgressStepOutsideItsRangeCountsAsTheNearestEnd)
 {
     TJPEGImage jpeg;
     int calls = 0;
@@ -292,7 +292,7 @@ TEST(JpgImg, ProgressStepOutsideItsRangeCountsAsTheNearestEnd)
     EXPECT_EQ(calls, 1);
 }
 
-TEST(JpgImg, FileNameReadsTheFileEachTime)
+TEST(JpegImage, FileNameReadsTheFileEachTime)
 {
     QTemporaryDir dir;
     const std::string path = WriteTemp(dir, "a.jpg", MakeJpeg(Flat(8, 8, qRgb(250, 250, 250))));
@@ -309,7 +309,7 @@ TEST(JpgImg, FileNameReadsTheFileEachTime)
     EXPECT_EQ(jpeg.Picture.size(), QSize(8, 4));
 }
 
-TEST(JpgImg, MissingFileRaisesOpenErrorAndKeepsPicture)
+TEST(JpegImage, MissingFileRaisesOpenErrorAndKeepsPicture)
 {
     QTemporaryDir dir;
     TJPEGImage jpeg;
@@ -329,7 +329,7 @@ TEST(JpgImg, MissingFileRaisesOpenErrorAndKeepsPicture)
     EXPECT_EQ(jpeg.Picture.size(), QSize(8, 8));
 }
 
-TEST(JpgImg, EmptyFileChangesNothing)
+TEST(JpegImage, EmptyFileChangesNothing)
 {
     QTemporaryDir dir;
     TJPEGImage jpeg;
@@ -341,7 +341,7 @@ TEST(JpgImg, EmptyFileChangesNothing)
 
 // A progress handler that loads another file, or fails, must not disturb
 // the decoding under way.
-TEST(JpgImg, ProgressHandlerMayLoadOrFail)
+TEST(JpegImage, ProgressHandlerMayLoadOrFail)
 {
     TJPEGImage jpeg;
     const std::string other = MakeJpeg(Flat(4, 4, qRgb(0, 0, 255)));

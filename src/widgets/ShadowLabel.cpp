@@ -1,4 +1,4 @@
-#include "widgets/ShadoLbl.h"
+#include "widgets/ShadowLabel.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "widgets/JpgImg.h"
+#include "widgets/JpegImage.h"
 
 #include <algorithm>
 #include <csetjmp>

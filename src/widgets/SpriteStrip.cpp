@@ -1,4 +1,4 @@
-#include "widgets/Sprite32.h"
+#include "widgets/SpriteStrip.h"
 
 #include <algorithm>
 
