@@ -34,7 +34,7 @@
 #include <jpeglib.h>
 
 #include "shell/MainForm.h"
-#include "widgets/JpgImg.h"
+#include "widgets/JpegImage.h"
 
 extern char** environ;
 

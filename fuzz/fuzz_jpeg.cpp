@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/Errors.h"
-#include "widgets/JpgImg.h"
+#include "widgets/JpegImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
