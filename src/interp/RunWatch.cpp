@@ -2,11 +2,11 @@
 
 #include "base/Errors.h"
 #include "base/Sjis.h"
-#include "shell/MainForm.h"
+#include "player/Player.h"
 
 bool TRunWatch::SameAsSaved()
 {
-    TMainForm& f = form_;
+    TPlayer& f = form_;
     // The cursor differs almost always; the rest is compared only on a match.
     return haveSaved_ && saved_.LineCursor == f.LineCursor && saved_.TextLineIndex == f.TextLineIndex &&
            saved_.StoryFlags == f.StoryFlags && saved_.GlobalFlags == f.GlobalFlags &&
@@ -16,7 +16,7 @@ bool TRunWatch::SameAsSaved()
 
 void TRunWatch::Save()
 {
-    TMainForm& f = form_;
+    TPlayer& f = form_;
     saved_.LineCursor = f.LineCursor;
     saved_.TextLineIndex = f.TextLineIndex;
     saved_.StoryFlags = f.StoryFlags;

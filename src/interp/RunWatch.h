@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-class TMainForm;
+class TPlayer;
 
 // A run goes on from a state made of where it is, how full the page is, the
 // flags, and the names of the pictures and music it will load: nothing else
@@ -18,7 +18,7 @@ class TMainForm;
 // so it is never cut short, however long it is.
 class TRunWatch {
 public:
-    explicit TRunWatch(TMainForm& form) : form_(form) {}
+    explicit TRunWatch(TPlayer& form) : form_(form) {}
     // Called before each line of the run; raises an Exception naming the line
     // that leads back when the state has been seen before.
     void Step();
@@ -35,7 +35,7 @@ private:
     bool SameAsSaved();
     void Save();
 
-    TMainForm& form_;
+    TPlayer& form_;
     State saved_;
     bool haveSaved_ = false;
     long long power_ = 1;
