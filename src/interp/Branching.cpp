@@ -84,15 +84,15 @@ void TestFlag(TPlayer& f, const std::string& argument)
 
 void TPlayer::ShowAnswers()
 {
-    Abtn.Visible = Bbtn.Visible = Cbtn.Visible = true;
+    for (TLabelState* b : {&Abtn, &Bbtn, &Cbtn}) b->Visible = b->Enabled = true;
     CanAdvance = false;
-    if (AnswerLabelC == "nothing") Cbtn.Visible = false;
+    if (AnswerLabelC == "nothing") Cbtn.Visible = Cbtn.Enabled = false;
     stage_.Changed();
 }
 
 void TPlayer::HideAnswers()
 {
-    Abtn.Visible = Bbtn.Visible = Cbtn.Visible = false;
+    for (TLabelState* b : {&Abtn, &Bbtn, &Cbtn}) b->Visible = b->Enabled = false;
     CanAdvance = true;
     stage_.Changed();
 }

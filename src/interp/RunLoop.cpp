@@ -92,7 +92,7 @@ void TPlayer::ShowPrevPage()
     }
     PrevShown = true;
     MaeDocEnabled = false;
-    Abtn.Visible = Bbtn.Visible = Cbtn.Visible = false;
+    for (TLabelState* b : {&Abtn, &Bbtn, &Cbtn}) b->Visible = b->Enabled = false;
     SaveEnabled = false;
     LoadEnabled = false;
     stage_.Changed();

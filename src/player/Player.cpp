@@ -137,15 +137,14 @@ void TPlayer::FormKeyPress(int ch)
     case '3': case 'c': case 'C':
         if (!CanAdvance && AnswerOnOffer(*this)) CbtnClick();
         return;
-    // The file dialog, the version box and the exit are always on offer.
     case 'f': case 'F':
-        SLoadClick();
+        if (SLoadEnabled) SLoadClick();
         return;
     case 'v': case 'V':
-        AboutVerClick();
+        if (AboutVerEnabled) AboutVerClick();
         return;
     case 'd': case 'D':
-        ExitClick();
+        if (ExitEnabled) ExitClick();
         return;
     case 'r': case 'R':
         if (MaeDocEnabled) MaeDocClick();

@@ -14,6 +14,7 @@ struct TLabelState {
     std::string Caption;
     QRgb Color = qRgb(255, 255, 255);
     bool Visible = true;
+    bool Enabled = true;  // takes clicks (the answer buttons)
 };
 
 struct PlayerState {
@@ -66,8 +67,12 @@ struct PlayerState {
     TLabelState Cbtn{"\x82\x62\x83\x7b\x83\x5e\x83\x93", qRgb(128, 128, 128), false};  // "Ｃボタン"
     // The recent entries Rireki1 ... Rireki3: scenario paths, most recent first.
     std::array<std::string, 3> Rireki;
-    // The menu commands that are not always on offer.
+    // The menu commands the key map and the shortcuts ask about. Only the
+    // first three ever change.
     bool SaveEnabled = false;
     bool LoadEnabled = false;
     bool MaeDocEnabled = false;
+    bool SLoadEnabled = true;
+    bool AboutVerEnabled = true;
+    bool ExitEnabled = true;
 };

@@ -245,7 +245,7 @@ void TMainForm::SyncView()
     for (const auto& [button, state] : answers) {
         button->SetCaption(state->Caption);
         button->setVisible(state->Visible);
-        button->setEnabled(state->Visible);
+        button->setEnabled(state->Enabled);
     }
     if (Gamen->Picture.cacheKey() != Player.Gamen.cacheKey()) {
         Gamen->Picture = Player.Gamen;
@@ -256,6 +256,9 @@ void TMainForm::SyncView()
     Save->setEnabled(Player.SaveEnabled);
     Load->setEnabled(Player.LoadEnabled);
     MaeDoc->setEnabled(Player.MaeDocEnabled);
+    SLoad->setEnabled(Player.SLoadEnabled);
+    AboutVer->setEnabled(Player.AboutVerEnabled);
+    Exit->setEnabled(Player.ExitEnabled);
     QAction* const recent[] = {Rireki1, Rireki2, Rireki3};
     for (size_t n = 0; n < 3; ++n) {
         const QByteArray bytes = QByteArray::fromStdString(Player.Rireki[n]);
