@@ -57,16 +57,23 @@ void TRecordingStage::RecordPage()
 {
     if (!state_) return;
     const PlayerState& s = *state_;
+    std::vector<std::string> page;
     for (const TLabelState& line : s.TextLines)
-        if (!line.Caption.empty()) Transcript.push_back("| " + SjisToUtf8(line.Caption));
+        if (!line.Caption.empty()) page.push_back("| " + SjisToUtf8(line.Caption));
     if (s.HitoNamaeLabel.Visible && !s.HitoNamaeLabel.Caption.empty() &&
         s.HitoNamaeLabel.Caption.find_first_not_of(' ') != std::string::npos)
-        Transcript.push_back("speaker " + SjisToUtf8(s.HitoNamaeLabel.Caption));
-    if (!s.CanAdvance && s.Abtn.Visible) {
+        page.push_back("speaker " + SjisToUtf8(s.HitoNamaeLabel.Caption));
+    if (s.Abtn.Visible) {
         std::string answers = "answers A " + SjisToUtf8(s.Abtn.Caption) + " / B " + SjisToUtf8(s.Bbtn.Caption);
         if (s.Cbtn.Visible) answers += " / C " + SjisToUtf8(s.Cbtn.Caption);
-        Transcript.push_back(answers);
+        page.push_back(answers);
     }
+    if (s.PrevShown) page.push_back("(the previous page)");
+    // A page the reader already saw as it is is not written again.
+    if (page == lastPage_) return;
+    if (page.empty()) page.push_back("(empty page)");
+    lastPage_ = page;
+    Transcript.insert(Transcript.end(), page.begin(), page.end());
 }
 
 void TRecordingStage::SetTitle(const std::string& sjis)

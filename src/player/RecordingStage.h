@@ -48,6 +48,7 @@ private:
     qint64 lastFrame_ = 0;
     std::string lastStep_;
     bool textShown_ = true;
+    std::vector<std::string> lastPage_;
 };
 
 // Music and sound that write what they play into a transcript instead.
