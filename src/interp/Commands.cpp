@@ -64,7 +64,7 @@ void Pause(TPlayer& f, const std::string& argument)
     // Clicks are dropped for as long as a pause lasts, so a slip of the
     // author's finger (".t 2000000" for two seconds) must not hold the
     // reader for half an hour: a pause lasts at most a minute.
-    f.GetStage().Sleep(std::clamp(ms, 0, kLongestPause));
+    f.Wait(std::clamp(ms, 0, kLongestPause));
     f.GetStage().PaintFrame("pause");
     f.RepaintText();
 }

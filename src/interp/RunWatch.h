@@ -1,6 +1,7 @@
 // Ends a run that can only repeat itself.
 #pragma once
 #include <array>
+#include <chrono>
 #include <string>
 
 class TPlayer;
@@ -16,9 +17,14 @@ class TPlayer;
 // one cheap comparison per line, and a loop of k lines is caught within a few
 // rounds of it once entered. A run that ends by itself never repeats a state,
 // so it is never cut short, however long it is.
+//
+// A run whose state never repeats (a counter over many flags) is caught by
+// its length instead: more lines than any story executes between two stops,
+// or more seconds of work (its waits not counted) than a reader would sit
+// through with a window that cannot repaint meanwhile.
 class TRunWatch {
 public:
-    explicit TRunWatch(TPlayer& form) : form_(form) {}
+    explicit TRunWatch(TPlayer& form);
     // Called before each line of the run; raises an Exception naming the line
     // that leads back when the state has been seen before.
     void Step();
@@ -34,6 +40,8 @@ private:
     };
     bool SameAsSaved();
     void Save();
+    [[noreturn]] void Stop(const std::string& why, int at);
+    void CheckLength();
 
     TPlayer& form_;
     State saved_;
@@ -42,4 +50,7 @@ private:
     long long sinceSave_ = 0;
     int previousLine_ = -1;
     int backFrom_ = -1;  // the latest line after which the run went back up
+    long long lines_ = 0;
+    long long waitedAtStart_ = 0;
+    std::chrono::steady_clock::time_point start_;
 };

@@ -2,6 +2,7 @@
 // error display, the key map and the recent entries.
 #include "player/Player.h"
 
+#include <chrono>
 #include <new>
 
 #include "base/Errors.h"
@@ -61,6 +62,14 @@ void TPlayer::Guarded(const std::function<void()>& operation)
 void TPlayer::ShowMessage(const std::string& utf8Text)
 {
     stage_.ShowMessage(utf8Text);
+}
+
+void TPlayer::Wait(int milliseconds)
+{
+    const auto start = std::chrono::steady_clock::now();
+    stage_.Sleep(milliseconds);
+    WaitedMilliseconds +=
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
 }
 
 void TPlayer::Start(const std::string& programFolder)

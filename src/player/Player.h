@@ -118,6 +118,17 @@ public:
     void DropFile(const std::string& path);
     void SetTitle(const std::string& bytes) { stage_.SetTitle(bytes); }
 
+    // A pause or a transition step on the stage; the time it took is added to
+    // WaitedMilliseconds, so that a run's own work can be told from its waits.
+    void Wait(int milliseconds);
+    long long WaitedMilliseconds = 0;
+    // How far one run may go without stopping for the reader. A page holds
+    // ten lines and a scene is set in a few dozen commands; ten million lines
+    // take well under a second when they do nothing, and ten seconds of work
+    // (waits not counted) is longer than any scene takes to compose.
+    long long MostLinesPerRun = 10'000'000;
+    long long MostWorkPerRun = 10'000;  // milliseconds
+
 private:
     Stage& stage_;
     IMusicPlayer& music_;

@@ -127,7 +127,7 @@ void TPlayer::ComposeScreen()
     if (fade) {
         FadeIn(FadeLevel);
         TmpPic = BufPic;
-        stage_.Sleep(500);
+        Wait(500);
     } else {
         ApplyMask(FadeLevel, TmpPic);
     }

@@ -8,7 +8,7 @@ void TPlayer::FadeOut()
 {
     LockInput();
     for (int level = 1; level <= 5; ++level) {
-        stage_.Sleep(220);
+        Wait(220);
         ApplyMask(level, Gamen);
         stage_.PaintFrame("fade out " + std::to_string(level));
     }
@@ -23,7 +23,7 @@ void TPlayer::FadeIn(int lowest)
     for (int level = 5; level >= lowest; --level) {
         BufPic = TmpPic;
         ApplyMask(level, BufPic);
-        stage_.Sleep(220);
+        Wait(220);
         Gamen = BufPic;
         stage_.PaintFrame("fade in " + std::to_string(level));
     }
@@ -88,10 +88,10 @@ void Pan(TPlayer& f, Axis axis)
         f.Gamen = f.TmpPic;
         const std::string step = "pan " + std::to_string(s);
         f.GetStage().PaintFrame(step);
-        f.GetStage().Sleep(100);
+        f.Wait(100);
         f.GetStage().PaintFrame(step);
     }
-    f.GetStage().Sleep(500);
+    f.Wait(500);
     f.ApplyMask(f.FadeLevel, f.RollPic);
     f.DrawSubPicture(f.RollPic);
     f.Gamen = f.RollPic;
