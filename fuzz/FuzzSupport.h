@@ -1,5 +1,6 @@
-// What the fuzz targets share: an offscreen application and a main window on
-// the test doubles, made once per process.
+// What the fuzz targets share: an offscreen application (the picture readers'
+// plug-ins) and a player on the recording stage and the test doubles, made
+// once per process.
 #pragma once
 #include <QApplication>
 #include <cstdlib>
@@ -25,11 +26,11 @@ inline QApplication& FuzzApplication()
     return *app;
 }
 
-inline TestWindow& FuzzWindow()
+inline TestPlayer& FuzzPlayer()
 {
     FuzzApplication();
-    static TestWindow* window = [] {
-        auto* w = new TestWindow;
+    static TestPlayer* window = [] {
+        auto* w = new TestPlayer;
         w->Create();
         static std::string folder = w->Folder;
         std::atexit([] {
@@ -40,5 +41,6 @@ inline TestWindow& FuzzWindow()
     }();
     // Message boxes pile up otherwise.
     window->Dialogs.Messages.clear();
+    window->Stage.Transcript.clear();
     return *window;
 }

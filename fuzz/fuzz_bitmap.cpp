@@ -7,8 +7,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    TestWindow& t = FuzzWindow();
-    TMainForm& f = *t.Form;
+    TestPlayer& t = FuzzPlayer();
+    TPlayer& f = *t.Player;
     const std::string path = t.WriteFile("picture.bmp", std::string(reinterpret_cast<const char*>(data), size));
     f.Guarded([&] { f.LoadPicture(f.BackPic, path); });
     // Compose with it as a background and as a person.

@@ -13,7 +13,7 @@ namespace {
 // Pictures a scenario can name, of the sizes that test the placement, the
 // cuts and the pans: a dot, one wider and one taller than the screen, a
 // person with a key colour, and a small JPEG.
-void WritePictures(const TestWindow& t)
+void WritePictures(const TestPlayer& t)
 {
     auto save = [&](const char* name, int w, int h, const char* format) {
         QImage img(w, h, QImage::Format_RGB32);
@@ -34,10 +34,10 @@ void WritePictures(const TestWindow& t)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2) return 0;
-    TestWindow& t = FuzzWindow();
+    TestPlayer& t = FuzzPlayer();
     static const bool pictures = (WritePictures(t), true);
     (void)pictures;
-    TMainForm& f = *t.Form;
+    TPlayer& f = *t.Player;
     const size_t scriptLength = std::min<size_t>(data[0] % 24, size - 1);
     const std::string scenario(reinterpret_cast<const char*>(data + 1), size - 1 - scriptLength);
     const uint8_t* script = data + size - scriptLength;
@@ -51,9 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             case 3: f.UnlockInput(); f.FormKeyPress('1'); break;
             case 4: f.UnlockInput(); f.FormKeyPress('2'); break;
             case 5: f.UnlockInput(); f.FormKeyPress('3'); break;
-            case 6: if (f.MaeDoc->isEnabled()) f.ShowPrevPage(); break;
-            case 7: if (f.Save->isEnabled()) f.SaveBookmark(1 + script[i] / 9 % 3); break;
-            case 8: if (f.Load->isEnabled()) f.LoadBookmark(1 + script[i] / 9 % 3); break;
+            case 6: if (f.MaeDocEnabled) f.ShowPrevPage(); break;
+            case 7: if (f.SaveEnabled) f.SaveBookmark(1 + script[i] / 9 % 3); break;
+            case 8: if (f.LoadEnabled) f.LoadBookmark(1 + script[i] / 9 % 3); break;
             }
         });
         if (f.TextLineIndex < 0 || f.TextLineIndex > f.TextLineCount) __builtin_trap();

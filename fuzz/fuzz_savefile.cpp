@@ -8,8 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    TestWindow& t = FuzzWindow();
-    TMainForm& f = *t.Form;
+    TestPlayer& t = FuzzPlayer();
+    TPlayer& f = *t.Player;
     const std::string scenario = "title\r\n**a\r\nline\r\n.w\r\n.?\r\n.. a\r\n.. a\r\n.. nothing\r\n.e\r\n";
     f.ScenarioPath = t.WriteFile("story.snr", scenario);
     t.WriteFile("story.ssv", std::string(reinterpret_cast<const char*>(data), size));

@@ -4,9 +4,9 @@
 #include "base/Convert.h"
 #include "interp/Arguments.h"
 #include "interp/LabelSearch.h"
-#include "shell/MainForm.h"
+#include "player/Player.h"
 
-void TMainForm::JumpToLabel(const std::string& name)
+void TPlayer::JumpToLabel(const std::string& name)
 {
     int found = FindLabel(ScenarioLines, name, LineCursor);
     if (found >= 0) LineCursor = found;
@@ -14,7 +14,7 @@ void TMainForm::JumpToLabel(const std::string& name)
     ClearPage();
 }
 
-void OfferChoice(TMainForm& f, const std::string& argument)
+void OfferChoice(TPlayer& f, const std::string& argument)
 {
     // All three target lines are read before anything changes, so a choice
     // cut off by the end of the list fails with the cursor still on it.
@@ -36,9 +36,9 @@ void OfferChoice(TMainForm& f, const std::string& argument)
             rest.erase(0, comma + 1);
         }
     }
-    f.Abtn->SetCaption(captions[0]);
-    f.Bbtn->SetCaption(captions[1]);
-    f.Cbtn->SetCaption(captions[2]);
+    f.Abtn.Caption = captions[0];
+    f.Bbtn.Caption = captions[1];
+    f.Cbtn.Caption = captions[2];
 
     f.AnswerLabelA = labelA;
     f.AnswerLabelB = labelB;
@@ -49,7 +49,7 @@ void OfferChoice(TMainForm& f, const std::string& argument)
 
 // The flag a ".f" or ".!" argument names (letter at byte 1, number at bytes 2
 // and 3); null when the letter names no set or the number lies outside it.
-static unsigned char* NamedFlag(TMainForm& f, const std::string& argument)
+static unsigned char* NamedFlag(TPlayer& f, const std::string& argument)
 {
     const std::string letter = ArgBytes(argument, 1, 1);
     const int number = StrToInt(ArgBytes(argument, 2, 2));
@@ -61,7 +61,7 @@ static unsigned char* NamedFlag(TMainForm& f, const std::string& argument)
     return nullptr;
 }
 
-void SetFlag(TMainForm& f, const std::string& argument)
+void SetFlag(TPlayer& f, const std::string& argument)
 {
     unsigned char* flag = NamedFlag(f, argument);
     if (!flag) return;
@@ -70,7 +70,7 @@ void SetFlag(TMainForm& f, const std::string& argument)
     else if (word == "off") *flag = 0;
 }
 
-void TestFlag(TMainForm& f, const std::string& argument)
+void TestFlag(TPlayer& f, const std::string& argument)
 {
     const unsigned char* flag = NamedFlag(f, argument);
     if (!flag) return;
@@ -82,35 +82,28 @@ void TestFlag(TMainForm& f, const std::string& argument)
     else if (*flag == 1) ++f.LineCursor;  // step over the second target line too
 }
 
-void TMainForm::ShowAnswers()
+void TPlayer::ShowAnswers()
 {
-    for (TShadowLabel* b : {Abtn, Bbtn, Cbtn}) {
-        b->setVisible(true);
-        b->setEnabled(true);
-    }
+    for (TLabelState* b : {&Abtn, &Bbtn, &Cbtn}) b->Visible = b->Enabled = true;
     CanAdvance = false;
-    if (AnswerLabelC == "nothing") {
-        Cbtn->setVisible(false);
-        Cbtn->setEnabled(false);
-    }
+    if (AnswerLabelC == "nothing") Cbtn.Visible = Cbtn.Enabled = false;
+    stage_.Changed();
 }
 
-void TMainForm::HideAnswers()
+void TPlayer::HideAnswers()
 {
-    for (TShadowLabel* b : {Abtn, Bbtn, Cbtn}) {
-        b->setVisible(false);
-        b->setEnabled(false);
-    }
+    for (TLabelState* b : {&Abtn, &Bbtn, &Cbtn}) b->Visible = b->Enabled = false;
     CanAdvance = true;
+    stage_.Changed();
 }
 
-void TMainForm::AnswerClick(const std::string& label)
+void TPlayer::AnswerClick(const std::string& label)
 {
     if (InputLocked) return;
     // Before any scenario and after a failed open no click can advance and no
     // answer is offered (nor hidden by the re-read view): there is nothing to
     // answer, and the stale labels must not start a run.
-    if (!CanAdvance && Abtn->isHidden() && !PrevShown) return;
+    if (!CanAdvance && !Abtn.Visible && !PrevShown) return;
     HideAnswers();
     JumpToLabel(label);
     // A hand-edited bookmark can leave the cursor anywhere, up to the largest
@@ -120,6 +113,6 @@ void TMainForm::AnswerClick(const std::string& label)
     RunScenario();
 }
 
-void TMainForm::AbtnClick() { AnswerClick(AnswerLabelA); }
-void TMainForm::BbtnClick() { AnswerClick(AnswerLabelB); }
-void TMainForm::CbtnClick() { AnswerClick(AnswerLabelC); }
+void TPlayer::AbtnClick() { AnswerClick(AnswerLabelA); }
+void TPlayer::BbtnClick() { AnswerClick(AnswerLabelB); }
+void TPlayer::CbtnClick() { AnswerClick(AnswerLabelC); }

@@ -1,8 +1,7 @@
 // The run loop, the text pages and the input gate.
-#include <QCoreApplication>
 
 #include "interp/RunWatch.h"
-#include "shell/MainForm.h"
+#include "player/Player.h"
 
 namespace {
 
@@ -13,7 +12,7 @@ std::string Head(const std::string& line)
 
 } // namespace
 
-void TMainForm::RunScenario()
+void TPlayer::RunScenario()
 {
     // One run at a time: a run that waits hands the thread to the event loop,
     // and nothing reached from there may start a second run over the first.
@@ -40,7 +39,7 @@ void TMainForm::RunScenario()
                 TurnPage();
                 ClearPage();
             }
-            TextLines[TextLineIndex]->SetCaption(line);
+            TextLines[TextLineIndex].Caption = line;
             ++TextLineIndex;
             if (TextLineIndex == TextLineCount && LineCursor + 1 < ScenarioLines.Count() &&
                 ScenarioLines.Get(LineCursor + 1) != ".w") {
@@ -53,98 +52,77 @@ void TMainForm::RunScenario()
     }
 }
 
-void TMainForm::ClearPage()
+void TPlayer::ClearPage()
 {
-    for (TShadowLabel* l : TextLines) l->SetCaption("");
+    for (TLabelState& l : TextLines) l.Caption.clear();
     TextLineIndex = 0;
 }
 
-void TMainForm::MbtnClick()
+void TPlayer::MbtnClick()
 {
     if (InputLocked) return;
     if (PrevShown) RestorePage();
     else if (CanAdvance) RunScenario();
 }
 
-void TMainForm::HoldPage()
+void TPlayer::HoldPage()
 {
-    PageSpeaker = HitoNamaeLabel->Caption();
-    for (int i = 0; i < 10; ++i) PageText[i] = TextLines[i]->Caption();
+    PageSpeaker = HitoNamaeLabel.Caption;
+    for (int i = 0; i < 10; ++i) PageText[i] = TextLines[i].Caption;
 }
 
-void TMainForm::TurnPage()
+void TPlayer::TurnPage()
 {
-    MaeDoc->setEnabled(true);
+    MaeDocEnabled = true;
+    stage_.Changed();
     PrevPageSpeaker = PageSpeaker;
     for (int i = 0; i < 10; ++i) PrevPageText[i] = PageText[i];
     HoldPage();
 }
 
-void TMainForm::ShowPrevPage()
+void TPlayer::ShowPrevPage()
 {
     HoldPage();
-    const QColor silver(192, 192, 192);
-    HitoNamaeLabel->SetCaption(PrevPageSpeaker);
-    HitoNamaeLabel->SetFontColor(silver);
+    const QRgb silver = qRgb(192, 192, 192);
+    HitoNamaeLabel.Caption = PrevPageSpeaker;
+    HitoNamaeLabel.Color = silver;
     for (int i = 0; i < 10; ++i) {
-        TextLines[i]->SetCaption(PrevPageText[i]);
-        TextLines[i]->SetFontColor(silver);
+        TextLines[i].Caption = PrevPageText[i];
+        TextLines[i].Color = silver;
     }
     PrevShown = true;
-    MaeDoc->setEnabled(false);
-    for (TShadowLabel* b : {Abtn, Bbtn, Cbtn}) {
-        b->setEnabled(false);
-        b->setVisible(false);
-    }
-    Save->setEnabled(false);
-    Load->setEnabled(false);
+    MaeDocEnabled = false;
+    for (TLabelState* b : {&Abtn, &Bbtn, &Cbtn}) b->Visible = b->Enabled = false;
+    SaveEnabled = false;
+    LoadEnabled = false;
+    stage_.Changed();
 }
 
-void TMainForm::RestorePage()
+void TPlayer::RestorePage()
 {
-    HitoNamaeLabel->SetCaption(PageSpeaker);
-    HitoNamaeLabel->SetFontColor(Qt::white);
+    const QRgb white = qRgb(255, 255, 255);
+    HitoNamaeLabel.Caption = PageSpeaker;
+    HitoNamaeLabel.Color = white;
     for (int i = 0; i < 10; ++i) {
-        TextLines[i]->SetCaption(PageText[i]);
-        TextLines[i]->SetFontColor(Qt::white);
+        TextLines[i].Caption = PageText[i];
+        TextLines[i].Color = white;
     }
     PrevShown = false;
-    MaeDoc->setEnabled(true);
+    MaeDocEnabled = true;
     if (!CanAdvance) ShowAnswers();
-    Save->setEnabled(true);
-    Load->setEnabled(true);
+    SaveEnabled = true;
+    LoadEnabled = true;
+    stage_.Changed();
 }
 
-void TMainForm::LockInput()
+void TPlayer::LockInput()
 {
     InputLocked = true;
-    Mbtn->setEnabled(false);
-    MainPanel->setEnabled(false);
+    stage_.Changed();
 }
 
-void TMainForm::UnlockInput()
+void TPlayer::UnlockInput()
 {
     InputLocked = false;
-    Mbtn->setEnabled(true);
-    MainPanel->setEnabled(true);
-}
-
-void TMainForm::WaitTimerTimer()
-{
-    if (draining_) return;
-    if (InputLocked) {
-        // Input given during the locked run may still wait in the queue, and
-        // the toolkit does not promise to hand it over before this tick: hand
-        // it over now, while still locked, so it is dropped.
-        draining_ = true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        draining_ = false;
-    }
-    UnlockInput();
-}
-
-void TMainForm::RepaintText()
-{
-    HitoNamaeLabel->repaint();
-    for (TShadowLabel* l : TextLines) l->repaint();
+    stage_.Changed();
 }

@@ -2,11 +2,39 @@
 
 #include "base/Errors.h"
 #include "base/Sjis.h"
-#include "shell/MainForm.h"
+#include "player/Player.h"
+
+TRunWatch::TRunWatch(TPlayer& form)
+    : form_(form), waitedAtStart_(form.WaitedMilliseconds), start_(std::chrono::steady_clock::now())
+{
+}
+
+void TRunWatch::Stop(const std::string& why, int at)
+{
+    const TStringList& lines = form_.ScenarioLines;
+    const std::string text = at >= 0 && at < lines.Count() ? SjisToUtf8(lines.Get(at)) : std::string();
+    throw Exception(why + std::to_string(at) + "行目「" + text + "」");
+}
+
+void TRunWatch::CheckLength()
+{
+    const int at = form_.LineCursor;
+    if (lines_ >= form_.MostLinesPerRun)
+        Stop("シナリオが読み手を待つ行に来ないまま、" + std::to_string(form_.MostLinesPerRun) +
+                 "行を超えて進みました。止めたところ: ",
+             at);
+    const long long worked =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count() -
+        (form_.WaitedMilliseconds - waitedAtStart_);
+    if (worked > form_.MostWorkPerRun)
+        Stop("シナリオが読み手を待つ行に来ないまま、" + std::to_string(form_.MostWorkPerRun / 1000.0).substr(0, 4) +
+                 "秒を超えて処理を続けました。止めたところ: ",
+             at);
+}
 
 bool TRunWatch::SameAsSaved()
 {
-    TMainForm& f = form_;
+    TPlayer& f = form_;
     // The cursor differs almost always; the rest is compared only on a match.
     return haveSaved_ && saved_.LineCursor == f.LineCursor && saved_.TextLineIndex == f.TextLineIndex &&
            saved_.StoryFlags == f.StoryFlags && saved_.GlobalFlags == f.GlobalFlags &&
@@ -16,7 +44,7 @@ bool TRunWatch::SameAsSaved()
 
 void TRunWatch::Save()
 {
-    TMainForm& f = form_;
+    TPlayer& f = form_;
     saved_.LineCursor = f.LineCursor;
     saved_.TextLineIndex = f.TextLineIndex;
     saved_.StoryFlags = f.StoryFlags;
@@ -30,6 +58,9 @@ void TRunWatch::Save()
 
 void TRunWatch::Step()
 {
+    // The clock is read now and then only: a line that does nothing costs
+    // nanoseconds, a composition milliseconds.
+    if ((++lines_ & 0xF) == 0) CheckLength();
     const int line = form_.LineCursor;
     if (previousLine_ >= 0 && line <= previousLine_) backFrom_ = previousLine_;
     previousLine_ = line;

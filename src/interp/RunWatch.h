@@ -1,9 +1,10 @@
 // Ends a run that can only repeat itself.
 #pragma once
 #include <array>
+#include <chrono>
 #include <string>
 
-class TMainForm;
+class TPlayer;
 
 // A run goes on from a state made of where it is, how full the page is, the
 // flags, and the names of the pictures and music it will load: nothing else
@@ -16,9 +17,14 @@ class TMainForm;
 // one cheap comparison per line, and a loop of k lines is caught within a few
 // rounds of it once entered. A run that ends by itself never repeats a state,
 // so it is never cut short, however long it is.
+//
+// A run whose state never repeats (a counter over many flags) is caught by
+// its length instead: more lines than any story executes between two stops,
+// or more seconds of work (its waits not counted) than a reader would sit
+// through with a window that cannot repaint meanwhile.
 class TRunWatch {
 public:
-    explicit TRunWatch(TMainForm& form) : form_(form) {}
+    explicit TRunWatch(TPlayer& form);
     // Called before each line of the run; raises an Exception naming the line
     // that leads back when the state has been seen before.
     void Step();
@@ -34,12 +40,17 @@ private:
     };
     bool SameAsSaved();
     void Save();
+    [[noreturn]] void Stop(const std::string& why, int at);
+    void CheckLength();
 
-    TMainForm& form_;
+    TPlayer& form_;
     State saved_;
     bool haveSaved_ = false;
     long long power_ = 1;
     long long sinceSave_ = 0;
     int previousLine_ = -1;
     int backFrom_ = -1;  // the latest line after which the run went back up
+    long long lines_ = 0;
+    long long waitedAtStart_ = 0;
+    std::chrono::steady_clock::time_point start_;
 };

@@ -1,10 +1,10 @@
 // The recent-file list file: read into the three recent entries at start-up,
 // written back from them at shutdown.
-#include "shell/MainForm.h"
+#include "player/Player.h"
 
-std::string TMainForm::RecentFilePath() const { return ProgramFolder + BaseName + ".rdf"; }
+std::string TPlayer::RecentFilePath() const { return ProgramFolder + BaseName + ".rdf"; }
 
-void TMainForm::LoadRecentFile()
+void TPlayer::LoadRecentFile()
 {
     const std::string path = RecentFilePath();
     if (!FileExists(path)) RecentList.SaveToFile(path);
@@ -15,7 +15,7 @@ void TMainForm::LoadRecentFile()
     for (int n = 1; n <= 3; ++n) SetRirekiCaption(n, RecentList.Get(n - 1));
 }
 
-void TMainForm::SaveRecentFile()
+void TPlayer::SaveRecentFile()
 {
     // After a failed start-up load the list may be short; the entries still go
     // to their lines.

@@ -2,13 +2,13 @@
 #include "base/Convert.h"
 #include "base/Paths.h"
 #include "persist/Bookmark.h"
-#include "shell/MainForm.h"
+#include "player/Player.h"
 
 namespace {
 
 // Finds a slot's header and leaves SaveCursor on it; reports a missing one
 // and returns false with SaveCursor at 0.
-bool FindSlot(TMainForm& f, int slot)
+bool FindSlot(TPlayer& f, int slot)
 {
     const std::string header = "sav_" + std::to_string(slot);
     f.SaveCursor = FindHeader(f.SaveLines, header);
@@ -18,13 +18,13 @@ bool FindSlot(TMainForm& f, int slot)
     return false;
 }
 
-bool SaveSlot(TMainForm& f, int slot)
+bool SaveSlot(TPlayer& f, int slot)
 {
     f.WriteGlobalFlags();
     if (!FindSlot(f, slot)) return false;
     BookmarkRecord r;
     r.StoryFlags = f.StoryFlags;
-    for (int i = 0; i < 10; ++i) r.TextCaptions[static_cast<size_t>(i)] = f.TextLines[static_cast<size_t>(i)]->Caption();
+    for (int i = 0; i < 10; ++i) r.TextCaptions[static_cast<size_t>(i)] = f.TextLines[static_cast<size_t>(i)].Caption;
     r.ShadeLevel = f.ShadeLevel;
     r.FadeLevel = f.FadeLevel;
     r.FadeColor = f.FadeColor;
@@ -42,10 +42,10 @@ bool SaveSlot(TMainForm& f, int slot)
     r.AnswerLabelA = f.AnswerLabelA;
     r.AnswerLabelB = f.AnswerLabelB;
     r.AnswerLabelC = f.AnswerLabelC;
-    r.AbtnCaption = f.Abtn->Caption();
-    r.BbtnCaption = f.Bbtn->Caption();
-    r.CbtnCaption = f.Cbtn->Caption();
-    r.SpeakerCaption = f.HitoNamaeLabel->Caption();
+    r.AbtnCaption = f.Abtn.Caption;
+    r.BbtnCaption = f.Bbtn.Caption;
+    r.CbtnCaption = f.Cbtn.Caption;
+    r.SpeakerCaption = f.HitoNamaeLabel.Caption;
     // A header too near the end raises the list's index error at the first
     // line that is missing; the lines before it stay changed in memory.
     for (std::string& line : EncodeBookmark(r)) f.SaveLines.Put(++f.SaveCursor, std::move(line));
@@ -53,7 +53,7 @@ bool SaveSlot(TMainForm& f, int slot)
     return true;
 }
 
-bool LoadSlot(TMainForm& f, int slot)
+bool LoadSlot(TPlayer& f, int slot)
 {
     if (!FindSlot(f, slot)) return false;
     TStringList& s = f.SaveLines;
@@ -67,7 +67,7 @@ bool LoadSlot(TMainForm& f, int slot)
         return stored == "nothing" ? stored : RelocateStoredName(stored, f.ScenarioFolder);
     };
     ReadFlagLine(next(), f.StoryFlags.data(), 50);
-    for (TShadowLabel* l : f.TextLines) l->SetCaption(next());
+    for (TLabelState& l : f.TextLines) l.Caption = next();
     f.ShadeLevel = StrToInt(next());  // no drawing uses it; kept as written
     // A hand-edited level outside 1 to 5 is taken as the nearest one, so no
     // composition asks for a mask that does not exist.
@@ -96,15 +96,16 @@ bool LoadSlot(TMainForm& f, int slot)
     f.AnswerLabelC = next();
     if (choice == "ABC") f.ShowAnswers();
     else f.HideAnswers();
-    f.Abtn->SetCaption(next());
-    f.Bbtn->SetCaption(next());
-    f.Cbtn->SetCaption(next());
-    f.HitoNamaeLabel->SetCaption(next());
+    f.Abtn.Caption = next();
+    f.Bbtn.Caption = next();
+    f.Cbtn.Caption = next();
+    f.HitoNamaeLabel.Caption = next();
     f.HoldPage();
     f.PrevShown = false;
-    f.MaeDoc->setEnabled(false);
-    f.Save->setEnabled(true);
-    f.Load->setEnabled(true);
+    f.MaeDocEnabled = false;
+    f.SaveEnabled = true;
+    f.LoadEnabled = true;
+    f.GetStage().Changed();
     return true;
 }
 
@@ -113,21 +114,21 @@ const char* const kSaved[] = {"しおり「い」を、ここに挟みました�
 const char* const kFound[] = {"しおり「い」の場所を見つけました。", "しおり「ろ」の場所を見つけました。",
                               "しおり「は」の場所を見つけました。"};
 
-void SaveClick(TMainForm& f, int slot)
+void SaveClick(TPlayer& f, int slot)
 {
     if (SaveSlot(f, slot)) f.ShowMessage(kSaved[slot - 1]);
 }
 
-void LoadClick(TMainForm& f, int slot)
+void LoadClick(TPlayer& f, int slot)
 {
     if (LoadSlot(f, slot)) f.ShowMessage(kFound[slot - 1]);
 }
 
 } // namespace
 
-std::string TMainForm::SavePath() const { return ChangeFileExt(ScenarioPath, SaveExt); }
+std::string TPlayer::SavePath() const { return ChangeFileExt(ScenarioPath, SaveExt); }
 
-void TMainForm::OpenSaveFile()
+void TPlayer::OpenSaveFile()
 {
     const std::string path = SavePath();
     if (!FileExists(path)) {
@@ -144,7 +145,7 @@ void TMainForm::OpenSaveFile()
     ReadFlagLine(SaveLines.Get(0), GlobalFlags.data(), 30);
 }
 
-void TMainForm::CreateSaveFile()
+void TPlayer::CreateSaveFile()
 {
     SaveLines.Clear();
     SaveLines.Lines() = EmptySaveFileLines();
@@ -154,7 +155,7 @@ void TMainForm::CreateSaveFile()
     SaveBookmark(3);
 }
 
-void TMainForm::WriteGlobalFlags()
+void TPlayer::WriteGlobalFlags()
 {
     const std::string line = FlagLine(GlobalFlags.data(), 30);
     if (SaveLines.Count() > 2) {
@@ -165,11 +166,11 @@ void TMainForm::WriteGlobalFlags()
     }
 }
 
-void TMainForm::SaveBookmark(int slot) { SaveSlot(*this, slot); }
-void TMainForm::LoadBookmark(int slot) { LoadSlot(*this, slot); }
-void TMainForm::Save1Click() { SaveClick(*this, 1); }
-void TMainForm::Save2Click() { SaveClick(*this, 2); }
-void TMainForm::Save3Click() { SaveClick(*this, 3); }
-void TMainForm::Load1Click() { LoadClick(*this, 1); }
-void TMainForm::Load2Click() { LoadClick(*this, 2); }
-void TMainForm::Load3Click() { LoadClick(*this, 3); }
+void TPlayer::SaveBookmark(int slot) { SaveSlot(*this, slot); }
+void TPlayer::LoadBookmark(int slot) { LoadSlot(*this, slot); }
+void TPlayer::Save1Click() { SaveClick(*this, 1); }
+void TPlayer::Save2Click() { SaveClick(*this, 2); }
+void TPlayer::Save3Click() { SaveClick(*this, 3); }
+void TPlayer::Load1Click() { LoadClick(*this, 1); }
+void TPlayer::Load2Click() { LoadClick(*this, 2); }
+void TPlayer::Load3Click() { LoadClick(*this, 3); }

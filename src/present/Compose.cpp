@@ -8,9 +8,9 @@
 #include "base/Paths.h"
 #include "base/Sjis.h"
 #include "present/Masks.h"
-#include "shell/MainForm.h"
+#include "player/Player.h"
 
-void TMainForm::LoadPicture(TJPEGImage& loader, const std::string& path)
+void TPlayer::LoadPicture(TJPEGImage& loader, const std::string& path)
 {
     const std::string ext = ScenarioFileExt(path);
     const std::string lower = LowerAscii(ext);
@@ -44,7 +44,7 @@ void TMainForm::LoadPicture(TJPEGImage& loader, const std::string& path)
     loader.Picture = std::move(img);
 }
 
-void TMainForm::ApplyMask(int level, QImage& target)
+void TPlayer::ApplyMask(int level, QImage& target)
 {
     // A level outside 1 to 5 can come only from a hand-edited bookmark; it
     // tints as the nearest level, so no other picture is ever read.
@@ -55,7 +55,7 @@ void TMainForm::ApplyMask(int level, QImage& target)
         CopyRect(target, {0, 0}, *MaskPics[6 - level], QRect(0, 0, 640, 480), RasterOp::Or);
 }
 
-void TMainForm::PlacePerson(const std::string& path, const std::string& position)
+void TPlayer::PlacePerson(const std::string& path, const std::string& position)
 {
     ScreenWidth = 640;
     ScreenHeight = 480;
@@ -79,7 +79,7 @@ void TMainForm::PlacePerson(const std::string& path, const std::string& position
     Sprite.DrawAt(x + s, y, 0);
 }
 
-void TMainForm::DrawSubPicture(QImage& target)
+void TPlayer::DrawSubPicture(QImage& target)
 {
     if (SubPicName == "nothing") return;
     const QRect b = SubPic.Bounds;
@@ -91,29 +91,21 @@ void TMainForm::DrawSubPicture(QImage& target)
     CopyRect(target, {b.x(), b.y()}, SubPic.Picture, QRect(0, 0, b.width(), b.height()), RasterOp::Copy);
 }
 
-void TMainForm::HideText()
+void TPlayer::HideText()
 {
-    HitoNamaeLabel->setVisible(false);
-    HitoNamaeLabel->repaint();
-    for (TShadowLabel* l : TextLines) {
-        l->setVisible(false);
-        l->repaint();
-    }
-    // A hidden label paints nothing; what lay under it must be drawn now.
-    if (MainPanel) MainPanel->repaint();
+    HitoNamaeLabel.Visible = false;
+    for (TLabelState& l : TextLines) l.Visible = false;
+    stage_.PaintText();
 }
 
-void TMainForm::ShowText()
+void TPlayer::ShowText()
 {
-    HitoNamaeLabel->setVisible(true);
-    HitoNamaeLabel->repaint();
-    for (TShadowLabel* l : TextLines) {
-        l->setVisible(true);
-        l->repaint();
-    }
+    HitoNamaeLabel.Visible = true;
+    for (TLabelState& l : TextLines) l.Visible = true;
+    stage_.PaintText();
 }
 
-void TMainForm::ComposeScreen()
+void TPlayer::ComposeScreen()
 {
     ScreenWidth = 640;
     ScreenHeight = 480;
@@ -135,13 +127,13 @@ void TMainForm::ComposeScreen()
     if (fade) {
         FadeIn(FadeLevel);
         TmpPic = BufPic;
-        Sleeper().Sleep(500);
+        Wait(500);
     } else {
         ApplyMask(FadeLevel, TmpPic);
     }
     DrawSubPicture(TmpPic);
-    Gamen->Picture = TmpPic;
-    Gamen->repaint();
+    Gamen = TmpPic;
+    stage_.PaintFrame("");
     ShowText();
     BackChanged = false;
 }

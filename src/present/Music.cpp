@@ -1,8 +1,8 @@
 // Background music and sound effects.
 #include "base/Paths.h"
-#include "shell/MainForm.h"
+#include "player/Player.h"
 
-void TMainForm::ChangeMusic(const std::string& argument)
+void TPlayer::ChangeMusic(const std::string& argument)
 {
     const std::string path = ScenarioFolder + argument;
     IMusicPlayer& player = BGMPlayer();
@@ -18,7 +18,7 @@ void TMainForm::ChangeMusic(const std::string& argument)
     player.Play();
 }
 
-void TMainForm::StopMusic()
+void TPlayer::StopMusic()
 {
     IMusicPlayer& player = BGMPlayer();
     if (player.Mode() == TMPModes::mpPlaying) player.Stop();
@@ -26,13 +26,13 @@ void TMainForm::StopMusic()
     player.SetFileName("nothing");
 }
 
-void TMainForm::BGMLoopTimerTimer()
+void TPlayer::BGMLoopTimerTimer()
 {
     IMusicPlayer& player = BGMPlayer();
     if (player.FileName() != "nothing" && player.Mode() == TMPModes::mpStopped) player.Play();
 }
 
-void TMainForm::PlaySoundEffect(const std::string& argument)
+void TPlayer::PlaySoundEffect(const std::string& argument)
 {
     SoundPlayer().PlayOnce(ScenarioFolder + argument);
 }

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/Platform.h"
+#include "player/Services.h"
 
 std::unique_ptr<IMusicPlayer> CreateMusicPlayer();
 std::unique_ptr<ISoundPlayer> CreateSoundPlayer();

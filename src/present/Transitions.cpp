@@ -2,19 +2,19 @@
 #include <algorithm>
 
 #include "present/Masks.h"
-#include "shell/MainForm.h"
+#include "player/Player.h"
 
-void TMainForm::FadeOut()
+void TPlayer::FadeOut()
 {
     LockInput();
     for (int level = 1; level <= 5; ++level) {
-        Sleeper().Sleep(220);
-        ApplyMask(level, Gamen->Picture);
-        Gamen->repaint();
+        Wait(220);
+        ApplyMask(level, Gamen);
+        stage_.PaintFrame("fade out " + std::to_string(level));
     }
 }
 
-void TMainForm::FadeIn(int lowest)
+void TPlayer::FadeIn(int lowest)
 {
     LockInput();
     // Only the five masks exist: a lowest level outside them counts as the
@@ -23,9 +23,9 @@ void TMainForm::FadeIn(int lowest)
     for (int level = 5; level >= lowest; --level) {
         BufPic = TmpPic;
         ApplyMask(level, BufPic);
-        Sleeper().Sleep(220);
-        Gamen->Picture = BufPic;
-        Gamen->repaint();
+        Wait(220);
+        Gamen = BufPic;
+        stage_.PaintFrame("fade in " + std::to_string(level));
     }
 }
 
@@ -51,7 +51,7 @@ void CopyWindow(QImage& target, const QImage& roll, Axis axis, int s)
     CopyRect(target, {0, 0}, roll, window, RasterOp::Copy);
 }
 
-void Pan(TMainForm& f, Axis axis)
+void Pan(TPlayer& f, Axis axis)
 {
     f.ScreenWidth = 640;
     f.ScreenHeight = 480;
@@ -83,23 +83,24 @@ void Pan(TMainForm& f, Axis axis)
         // Gamen shares TmpPic's pixels from the step before; letting go of
         // them first lets the window be written in place instead of copying
         // the whole work picture at every step.
-        f.Gamen->Picture = QImage();
+        f.Gamen = QImage();
         CopyWindow(f.TmpPic, f.RollPic, axis, s);
-        f.Gamen->Picture = f.TmpPic;
-        f.Gamen->repaint();
-        f.Sleeper().Sleep(100);
-        f.Gamen->repaint();
+        f.Gamen = f.TmpPic;
+        const std::string step = "pan " + std::to_string(s);
+        f.GetStage().PaintFrame(step);
+        f.Wait(100);
+        f.GetStage().PaintFrame(step);
     }
-    f.Sleeper().Sleep(500);
+    f.Wait(500);
     f.ApplyMask(f.FadeLevel, f.RollPic);
     f.DrawSubPicture(f.RollPic);
-    f.Gamen->Picture = f.RollPic;
-    f.Gamen->repaint();
+    f.Gamen = f.RollPic;
+    f.GetStage().PaintFrame("");
     f.ShowText();
     f.BackChanged = false;
 }
 
 } // namespace
 
-void TMainForm::PanVertical() { Pan(*this, Axis::Vertical); }
-void TMainForm::PanHorizontal() { Pan(*this, Axis::Horizontal); }
+void TPlayer::PanVertical() { Pan(*this, Axis::Vertical); }
+void TPlayer::PanHorizontal() { Pan(*this, Axis::Horizontal); }

@@ -6,7 +6,7 @@
 #include "base/Paths.h"
 #include "scenario/LineBreak.h"
 #include "scenario/Normalize.h"
-#include "shell/MainForm.h"
+#include "player/Player.h"
 
 namespace {
 
@@ -14,18 +14,19 @@ const char* const kWrongExtension = "「.txt」「.snr」のファイルしか�
 
 // The state of a player with no scenario: nothing to run but a terminator,
 // clicks do nothing, no bookmarks, the product name as the title.
-void EnterNoScenario(TMainForm& f)
+void EnterNoScenario(TPlayer& f)
 {
     f.CanAdvance = false;
     f.ScenarioLines = TStringList({"", "", "", ".e"});
     f.ScenarioPath = f.BaseName;
-    f.Save->setEnabled(false);
-    f.Load->setEnabled(false);
+    f.SaveEnabled = false;
+    f.LoadEnabled = false;
+    f.GetStage().Changed();
     f.SetTitle(f.ProductName);
 }
 
 // The most recent first; a path already listed moves up instead of being added twice.
-void PutOnTop(TMainForm& f, const std::string& path)
+void PutOnTop(TPlayer& f, const std::string& path)
 {
     const std::string r1 = f.RirekiCaption(1), r2 = f.RirekiCaption(2);
     if (r1 == path) return;
@@ -44,7 +45,7 @@ std::string ReadScenarioBytes(const std::string& path)
 
 } // namespace
 
-void TMainForm::OpenScenario()
+void TPlayer::OpenScenario()
 {
     ResetPlayer();
     ScenarioLines.Clear();
@@ -69,12 +70,13 @@ void TMainForm::OpenScenario()
         throw;
     }
     OpenSaveFile();
-    Save->setEnabled(true);
-    Load->setEnabled(true);
+    SaveEnabled = true;
+    LoadEnabled = true;
+    stage_.Changed();
     MbtnClick();
 }
 
-void TMainForm::LoadScenario()
+void TPlayer::LoadScenario()
 {
     // Built aside and put in place only when complete, so a failure leaves
     // the list as it was.
@@ -101,19 +103,19 @@ void TMainForm::LoadScenario()
     SetTitle(ScenarioLines.Get(0));
 }
 
-void TMainForm::SLoadClick()
+void TPlayer::SLoadClick()
 {
-    std::optional<std::string> chosen = Dialogs().ChooseScenarioFile();
+    std::optional<std::string> chosen = stage_.ChooseScenarioFile();
     if (!chosen) return;
     ScenarioPath = *chosen;
     OpenScenario();
 }
 
-void TMainForm::Rireki1Click() { RirekiClick(1); }
-void TMainForm::Rireki2Click() { RirekiClick(2); }
-void TMainForm::Rireki3Click() { RirekiClick(3); }
+void TPlayer::Rireki1Click() { RirekiClick(1); }
+void TPlayer::Rireki2Click() { RirekiClick(2); }
+void TPlayer::Rireki3Click() { RirekiClick(3); }
 
-void TMainForm::RirekiClick(int n)
+void TPlayer::RirekiClick(int n)
 {
     const std::string path = RirekiCaption(n);
     if (path.empty()) return;
@@ -121,7 +123,7 @@ void TMainForm::RirekiClick(int n)
     OpenScenario();
 }
 
-void TMainForm::DropFile(const std::string& path)
+void TPlayer::DropFile(const std::string& path)
 {
     if (!IsScenarioFileName(path)) {
         ShowMessage(kWrongExtension);

@@ -10,19 +10,11 @@
 
 #include "base/Errors.h"
 #include "base/Sjis.h"
-#include "present/Masks.h"
 #include "shell/ChangeDisplay.h"
 #include "shell/RealPlatform.h"
 #include "shell/RunScheduler.h"
 
 namespace {
-
-const char* const kStartCaptions[4] = {
-    "　　サウンドノベルシナリオプレーヤーです。",
-    "　　右クリックでポップアップメニューが開きます。",
-    "　　まず、シナリオファイルを読み込んでください。",
-    "　　テキストリーダーとしても使えます。",
-};
 
 QFont GothicFont(int pixelSize, bool bold)
 {
@@ -41,35 +33,42 @@ TShadowLabel* MakeLabel(QWidget* parent, int l, int t, int w, int h)
 
 } // namespace
 
-TMainForm::TMainForm(const Services& services, QWidget* parent) : QWidget(parent), services_(services)
+TMainForm::TMainForm(const Services& services, QWidget* parent)
+    : QWidget(parent), services_(Complete(services)), Player(*this, *services_.Music, *services_.Sound)
 {
-    Scheduler = new TRunScheduler(this);
     Scheduler->OnJobEnded = [this] { RunHeldEvents(); };
-    if (!services_.Dialogs) {
-        ownDialogs_ = CreateRealDialogs(this);
-        services_.Dialogs = ownDialogs_.get();
-    }
-    if (!services_.Sleeper) {
-        ownSleeper_ = CreateRealSleeper(*Scheduler);
-        services_.Sleeper = ownSleeper_.get();
-    }
-    if (!services_.DisplayModes) {
-        ownDisplayModes_ = CreateDisplayModes(this);
-        services_.DisplayModes = ownDisplayModes_.get();
-    }
-    if (!services_.Music) {
-        ownMusic_ = CreateMusicPlayer();
-        services_.Music = ownMusic_.get();
-    }
-    if (!services_.Sound) {
-        ownSound_ = CreateSoundPlayer();
-        services_.Sound = ownSound_.get();
-    }
     CreateComponents();
     CreateMenu();
+    SyncView();
     // Start-up may open a scenario whose first lines fade or pause: as a job,
     // its waits let the window be shown meanwhile.
     Dispatch(EventKind::Command, [this] { FormCreate(); });
+}
+
+Services TMainForm::Complete(Services s)
+{
+    Scheduler = new TRunScheduler(this);
+    if (!s.Dialogs) {
+        own_.Dialogs = CreateRealDialogs(this);
+        s.Dialogs = own_.Dialogs.get();
+    }
+    if (!s.Sleeper) {
+        own_.Sleeper = CreateRealSleeper(*Scheduler);
+        s.Sleeper = own_.Sleeper.get();
+    }
+    if (!s.DisplayModes) {
+        own_.DisplayModes = CreateDisplayModes(this);
+        s.DisplayModes = own_.DisplayModes.get();
+    }
+    if (!s.Music) {
+        own_.Music = CreateMusicPlayer();
+        s.Music = own_.Music.get();
+    }
+    if (!s.Sound) {
+        own_.Sound = CreateSoundPlayer();
+        s.Sound = own_.Sound.get();
+    }
+    return s;
 }
 
 TMainForm::~TMainForm()
@@ -107,7 +106,6 @@ void TMainForm::CreateComponents()
         l->Shadow()->SetColor(Qt::black);
         l->Shadow()->SetOffsetLeft(2);
         l->Shadow()->SetOffsetTop(2);
-        if (n >= 7) l->SetCaption(Utf8ToSjis(kStartCaptions[n - 7]));
         return l;
     };
     ShadowLabels[0] = textLine(1);
@@ -121,10 +119,6 @@ void TMainForm::CreateComponents()
     HitoNamaeLabel->Shadow()->SetColor(Qt::black);
     HitoNamaeLabel->Shadow()->SetOffsetLeft(2);
     HitoNamaeLabel->setVisible(false);
-
-    BackPic.Bounds = QRect(376, 56, 33, 33);
-    PersonPic.Bounds = QRect(416, 56, 33, 25);
-    SubPic.Bounds = QRect(424, 284, 100, 100);
 
     for (int n = 2; n <= 10; ++n) ShadowLabels[n - 1] = textLine(n);
 
@@ -161,14 +155,6 @@ void TMainForm::CreateComponents()
     Bbtn->OnMouseMove = [this] { BbtnMouseMove(); };
     Cbtn->OnMouseMove = [this] { CbtnMouseMove(); };
 
-    for (int level = 1; level <= 5; ++level) masks_[level] = MakeMaskPicture(level);
-
-    Sprite.SetCount(1);
-    Sprite.SetIndex(0);
-    Sprite.Transparent = true;
-    Sprite.Centering = false;
-    Sprite.SetColorKey(qRgb(255, 255, 255));
-
     WaitTimer = new QTimer(this);
     WaitTimer->setInterval(800);
     connect(WaitTimer, &QTimer::timeout, this, [this] { Dispatch(EventKind::Tick, [this] { WaitTimerTimer(); }); });
@@ -176,21 +162,10 @@ void TMainForm::CreateComponents()
     BGMLoopTimer = new QTimer(this);
     BGMLoopTimer->setInterval(300);
     BGMLoopTimer->setTimerType(Qt::PreciseTimer);  // a repeat must follow a track's end within 300 ms
-    connect(BGMLoopTimer, &QTimer::timeout, this, [this] { Guarded([this] { BGMLoopTimerTimer(); }); });
+    // The music repeats on time also while a run waits: the player keeps no
+    // other state that a restart could disturb.
+    connect(BGMLoopTimer, &QTimer::timeout, this, [this] { Player.Guarded([this] { BGMLoopTimerTimer(); }); });
     BGMLoopTimer->start();
-}
-
-void TMainForm::Guarded(const std::function<void()>& handler)
-{
-    try {
-        handler();
-    } catch (const Exception& e) {
-        ShowMessage(e.Message());
-    } catch (const std::bad_alloc&) {
-        ShowMessage("メモリが足りません");
-    } catch (const std::exception& e) {
-        ShowMessage(e.what());
-    }
 }
 
 void TMainForm::Dispatch(EventKind kind, std::function<void()> handler)
@@ -203,7 +178,10 @@ void TMainForm::Dispatch(EventKind kind, std::function<void()> handler)
         else if (kind == EventKind::Tick) tickHeld_ = true;
         return;
     }
-    Scheduler->Start([this, handler = std::move(handler)] { Guarded(handler); });
+    Scheduler->Start([this, handler = std::move(handler)] {
+        Player.Guarded(handler);
+        SyncView();
+    });
     if (!Scheduler->Busy()) RunHeldEvents();
 }
 
@@ -227,13 +205,21 @@ void TMainForm::RunHeldEvents()
         } else {
             return;
         }
-        Scheduler->Start([this, next = std::move(next)] { Guarded(next); });
+        Scheduler->Start([this, next = std::move(next)] {
+            Player.Guarded(next);
+            SyncView();
+        });
     }
 }
 
-void TMainForm::ShowMessage(const std::string& utf8Text)
+void TMainForm::ShowMessage(const std::string& utf8)
 {
-    Dialogs().ShowMessage(QString::fromStdString(utf8Text));
+    services_.Dialogs->ShowMessage(QString::fromStdString(utf8));
+}
+
+bool TMainForm::AskYesNo(const std::string& utf8)
+{
+    return services_.Dialogs->AskYesNo(QString::fromStdString(utf8));
 }
 
 void TMainForm::SetTitle(const std::string& bytes)
@@ -242,6 +228,76 @@ void TMainForm::SetTitle(const std::string& bytes)
     setWindowTitle(title);
     QApplication::setApplicationDisplayName(QString());
     if (qApp) qApp->setProperty("qorixTitle", title);
+}
+
+void TMainForm::SyncView()
+{
+    auto show = [](TShadowLabel* label, const TLabelState& state) {
+        label->SetCaption(state.Caption);
+        label->SetFontColor(QColor::fromRgb(state.Color));
+        label->setVisible(state.Visible);
+    };
+    for (size_t i = 0; i < ShadowLabels.size(); ++i) show(ShadowLabels[i], Player.TextLines[i]);
+    show(HitoNamaeLabel, Player.HitoNamaeLabel);
+    // The answers keep the colour the pointer gave them.
+    const std::pair<TShadowLabel*, const TLabelState*> answers[] = {
+        {Abtn, &Player.Abtn}, {Bbtn, &Player.Bbtn}, {Cbtn, &Player.Cbtn}};
+    for (const auto& [button, state] : answers) {
+        button->SetCaption(state->Caption);
+        button->setVisible(state->Visible);
+        button->setEnabled(state->Enabled);
+    }
+    if (Gamen->Picture.cacheKey() != Player.Gamen.cacheKey()) {
+        Gamen->Picture = Player.Gamen;
+        Gamen->update();
+    }
+    Mbtn->setEnabled(!Player.InputLocked);
+    MainPanel->setEnabled(!Player.InputLocked);
+    Save->setEnabled(Player.SaveEnabled);
+    Load->setEnabled(Player.LoadEnabled);
+    MaeDoc->setEnabled(Player.MaeDocEnabled);
+    SLoad->setEnabled(Player.SLoadEnabled);
+    AboutVer->setEnabled(Player.AboutVerEnabled);
+    Exit->setEnabled(Player.ExitEnabled);
+    QAction* const recent[] = {Rireki1, Rireki2, Rireki3};
+    for (size_t n = 0; n < 3; ++n) {
+        const QByteArray bytes = QByteArray::fromStdString(Player.Rireki[n]);
+        if (recent[n]->data().toByteArray() == bytes && !recent[n]->text().isNull()) continue;
+        recent[n]->setData(bytes);
+        QString shown = DisplayName(Player.Rireki[n]);
+        shown.replace(QLatin1Char('&'), QLatin1String("&&"));
+        recent[n]->setText(shown);
+    }
+}
+
+void TMainForm::PaintFrame(const std::string&)
+{
+    SyncView();
+    Gamen->repaint();
+}
+
+void TMainForm::PaintText()
+{
+    SyncView();
+    HitoNamaeLabel->repaint();
+    for (TShadowLabel* l : ShadowLabels) l->repaint();
+    // A hidden label paints nothing; what lay under it must be drawn now.
+    if (!Player.TextLines[0].Visible) MainPanel->repaint();
+}
+
+void TMainForm::WaitTimerTimer()
+{
+    if (draining_) return;
+    if (Player.InputLocked) {
+        // Input given during the locked run may still wait in the queue, and
+        // the toolkit does not promise to hand it over before this tick: hand
+        // it over now, while still locked, so it is dropped.
+        draining_ = true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        draining_ = false;
+    }
+    Player.UnlockInput();
+    SyncView();
 }
 
 void TMainForm::closeEvent(QCloseEvent* e)
@@ -258,13 +314,13 @@ void TMainForm::closeEvent(QCloseEvent* e)
         return;
     }
     bool ok = false;
-    Guarded([&] { ok = FormCloseQuery(); });
+    Player.Guarded([&] { ok = FormCloseQuery(); });
     if (!ok) {
         e->ignore();
         return;
     }
     closing_ = true;
-    Guarded([this] { FormClose(); });
+    Player.Guarded([this] { FormClose(); });
     e->accept();
 }
 
@@ -320,19 +376,4 @@ void TMainForm::dropEvent(QDropEvent* e)
     const QByteArray name = QFile::encodeName(urls.first().toLocalFile());
     e->acceptProposedAction();
     Dispatch(EventKind::Command, [this, file = name.toStdString()] { DropFile(file); });
-}
-
-std::string TMainForm::RirekiCaption(int n) const
-{
-    QAction* a = n == 1 ? Rireki1 : n == 2 ? Rireki2 : Rireki3;
-    return a->data().toByteArray().toStdString();
-}
-
-void TMainForm::SetRirekiCaption(int n, const std::string& bytes)
-{
-    QAction* a = n == 1 ? Rireki1 : n == 2 ? Rireki2 : Rireki3;
-    a->setData(QByteArray::fromStdString(bytes));
-    QString shown = DisplayName(bytes);
-    shown.replace(QLatin1Char('&'), QLatin1String("&&"));
-    a->setText(shown);
 }

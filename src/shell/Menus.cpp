@@ -18,15 +18,6 @@ QAction* Item(QWidget* owner, QMenu* menu, const char* caption, const QKeySequen
     return a;
 }
 
-// Before any scenario and after a failed open no answer is on offer, although
-// CanAdvance is false; an answer key then has no label to go to and would run
-// the empty line list, so it is ignored. A pending choice shows button A,
-// unless the previous page hides it for the moment.
-bool AnswerOnOffer(const TMainForm& f)
-{
-    return !f.Abtn->isHidden() || f.PrevShown;
-}
-
 } // namespace
 
 void TMainForm::CreateMenu()
@@ -89,45 +80,6 @@ bool TMainForm::ItemUsable(QAction* item) const
     return true;
 }
 
-void TMainForm::FormKeyPress(int ch)
-{
-    switch (ch) {
-    case ' ':
-    case 13:
-        MbtnClick();
-        return;
-    case '1': case 'a': case 'A':
-        if (!CanAdvance && AnswerOnOffer(*this)) AbtnClick();
-        return;
-    case '2': case 'b': case 'B':
-        if (!CanAdvance && AnswerOnOffer(*this)) BbtnClick();
-        return;
-    case '3': case 'c': case 'C':
-        if (!CanAdvance && AnswerOnOffer(*this)) CbtnClick();
-        return;
-    case 'f': case 'F':
-        if (SLoad->isEnabled()) SLoadClick();
-        return;
-    case 'v': case 'V':
-        if (AboutVer->isEnabled()) AboutVerClick();
-        return;
-    case 'd': case 'D':
-        if (Exit->isEnabled()) ExitClick();
-        return;
-    case 'r': case 'R':
-        if (MaeDoc->isEnabled()) MaeDocClick();
-        return;
-    case 's': case 'S':
-        if (Save->isEnabled()) Save3Click();
-        return;
-    case 'l': case 'L':
-        if (Load->isEnabled()) Load3Click();
-        return;
-    default:
-        return;
-    }
-}
-
 void TMainForm::MbtnMouseMove()
 {
     for (TShadowLabel* b : {Abtn, Bbtn, Cbtn}) b->SetFontColor(QColor(192, 192, 192));
@@ -139,7 +91,7 @@ void TMainForm::CbtnMouseMove() { Cbtn->SetFontColor(Qt::white); }
 
 void TMainForm::AboutVerClick()
 {
-    Dialogs().ShowAbout();
+    ShowAbout();
 }
 
 void TMainForm::ExitClick()

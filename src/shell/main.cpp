@@ -3,13 +3,37 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
 
 #include "base/Errors.h"
+#include "player/Headless.h"
 #include "shell/MainForm.h"
 #include "shell/RealPlatform.h"
 
+namespace {
+
+// qorix --headless FILE [INPUT...]: plays FILE with no window from the inputs
+// given, or from standard input one per line when none are given, and prints
+// the transcript.
+int Headless(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::cerr << "usage: qorix --headless FILE [INPUT...]\n";
+        return 2;
+    }
+    std::vector<std::string> inputs(argv + 3, argv + argc);
+    if (inputs.empty())
+        for (std::string line; std::getline(std::cin, line);) inputs.push_back(line);
+    return RunHeadless(argv[2], inputs, std::cout, std::cerr);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "--headless") return Headless(argc, argv);
     QApplication app(argc, argv);
     try {
         SetUpApplication();

@@ -41,7 +41,8 @@ public:
     std::unique_ptr<ISoundPlayer> Sound;
 
     std::string Dir() const { return tw.Folder; }
-    TMainForm& F() { return *tw.Form; }
+    // The window's player; the catalog looks at its state.
+    TPlayer& F() { return tw.Form->Player; }
 
     // Builds the window as start-up does, on the doubles of the test.
     void Start()
@@ -78,18 +79,18 @@ public:
     }
     void Save(int slot)
     {
-        F().Guarded([&] { (F().*(slot == 1 ? &TMainForm::Save1Click : &TMainForm::Save2Click))(); });
+        F().Guarded([&] { (F().*(slot == 1 ? &TPlayer::Save1Click : &TPlayer::Save2Click))(); });
     }
     void Load(int slot)
     {
-        F().Guarded([&] { (F().*(slot == 1 ? &TMainForm::Load1Click : &TMainForm::Load2Click))(); });
+        F().Guarded([&] { (F().*(slot == 1 ? &TPlayer::Load1Click : &TPlayer::Load2Click))(); });
     }
     void Key(char ch)
     {
         F().Guarded([&] { F().WaitTimerTimer(); });
         F().Guarded([&] { F().FormKeyPress(ch); });
     }
-    void Close() { F().FormClose(); }
+    void Close() { tw.Form->FormClose(); }
 
     // A save file as the player makes it for kStory, then edited by hand:
     // edit gets its lines.
@@ -115,7 +116,12 @@ public:
         tw.Music.Calls.clear();
     }
 
-    Lines Captions() const { return tw.Captions(); }
+    Lines Captions() const
+    {
+        Lines out;
+        for (const TLabelState& l : tw.Form->Player.TextLines) out.push_back(l.Caption);
+        return out;
+    }
     Lines FileLines(const std::string& name) const
     {
         TStringList l;
@@ -129,8 +135,8 @@ public:
     {
         EXPECT_TRUE(F().CanAdvance);
         EXPECT_EQ(Captions()[0], "first");
-        EXPECT_TRUE(F().Save->isEnabled());
-        EXPECT_TRUE(F().Load->isEnabled());
+        EXPECT_TRUE(F().SaveEnabled);
+        EXPECT_TRUE(F().LoadEnabled);
     }
 };
 
@@ -189,7 +195,7 @@ void ExpectStuckOnPicture(Catalog& c)
     EXPECT_EQ(c.Captions()[0], "before");
     EXPECT_EQ(c.Captions()[1], "");
     EXPECT_EQ(c.F().LineCursor, 3);
-    const QImage screen = c.F().Gamen->Picture;
+    const QImage screen = c.F().Gamen;
     EXPECT_EQ(screen.pixel(320, 240), qRgb(2, 4, 4));  // still the black of the reset
     const Lines before = c.tw.Dialogs.Messages;
     c.Click();
@@ -241,7 +247,7 @@ const Row kRows[] = {
          // Plays on: the title is empty, the two padding lines are shown, the
          // next click ends the story and the one after starts it again.
          EXPECT_EQ(c.F().ScenarioLines.Lines(), (Lines{"", "", "", ".w", ".e"}));
-         EXPECT_EQ(c.F().windowTitle(), QString());
+         EXPECT_EQ(c.tw.Form->windowTitle(), QString());
          EXPECT_EQ(c.F().TextLineIndex, 2);
          c.Click();
          EXPECT_EQ(c.F().LineCursor, 1);
@@ -267,7 +273,7 @@ const Row kRows[] = {
          // Plays on: the line is broken into display lines of 40 letters,
          // the first of them the title.
          EXPECT_EQ(c.F().ScenarioLines.Count(), (10 << 20) / 40 + 2);
-         EXPECT_EQ(c.F().windowTitle(), QString(40, 'a'));
+         EXPECT_EQ(c.tw.Form->windowTitle(), QString(40, 'a'));
          EXPECT_EQ(c.Captions(), Lines(10, std::string(40, 'a')));
          c.Click();
          EXPECT_EQ(c.F().LineCursor, 21);
@@ -287,7 +293,7 @@ const Row kRows[] = {
          // and every click reports the same line again.
          EXPECT_EQ(c.F().ScenarioLines.Lines(), (Lines{"T", "a", "b", ".?", ".w", ".e"}));
          EXPECT_EQ(c.Captions()[1], "b");
-         EXPECT_TRUE(c.F().Abtn->isHidden());
+         EXPECT_TRUE(!c.F().Abtn.Visible);
          EXPECT_EQ(c.F().LineCursor, 3);
          c.Click();
          EXPECT_EQ(c.tw.Dialogs.Messages.size(), 2u);
@@ -588,7 +594,7 @@ const Row kRows[] = {
      [](Catalog& c) {
          // The answer searched for its label, turned the page and reported
          // the line the cursor names.
-         EXPECT_TRUE(c.F().Abtn->isHidden());
+         EXPECT_TRUE(!c.F().Abtn.Visible);
          EXPECT_EQ(c.Captions(), Lines(10));
          c.Load(2);
          c.Key('b');  // the same with the second answer's label
@@ -610,7 +616,7 @@ const Row kRows[] = {
          // The load ends at the composition; the name stays as stored, so
          // the bookmark loses nothing.
          EXPECT_EQ(c.F().BackPicName, "C:\\GAME\\cg\\gone.jpg");
-         EXPECT_EQ(c.F().Gamen->Picture.pixel(320, 240), qRgb(2, 4, 4));
+         EXPECT_EQ(c.F().Gamen.pixel(320, 240), qRgb(2, 4, 4));
          EXPECT_EQ(c.F().LineCursor, 3);
          EXPECT_EQ(c.Bytes("s.ssv"), c.Kept);
      }},
@@ -648,7 +654,7 @@ const Row kRows[] = {
          EXPECT_EQ(c.Bytes("s.ssv"), c.Kept);
          EXPECT_EQ(c.FileLines("s.ssv")[Record2(3)], "second");
          EXPECT_EQ(c.Captions()[0], "");
-         EXPECT_FALSE(c.F().Save->isEnabled());
+         EXPECT_FALSE(c.F().SaveEnabled);
      }},
     {"SaveFileThatIsAFolder",
      [](Catalog& c) {
@@ -675,7 +681,7 @@ const Row kRows[] = {
      [](Catalog& c) {
          EXPECT_TRUE(fs::is_symlink(c.Dir() + "s.ssv"));
          EXPECT_EQ(c.Captions()[0], "");
-         EXPECT_FALSE(c.F().Save->isEnabled());
+         EXPECT_FALSE(c.F().SaveEnabled);
      }},
 
     // ---- The program folder ---------------------------------------------

@@ -36,13 +36,21 @@ void FakeMusicPlayer::Stop()
     ModeValue = TMPModes::mpStopped;
 }
 
-TestWindow::TestWindow()
+std::string MakeTestFolder()
 {
     const char* base = std::getenv("TMPDIR");
     std::string tmpl = std::string(base && *base ? base : "/tmp") + "/qorix-test-XXXXXX";
     char* dir = mkdtemp(tmpl.data());
-    Folder = std::string(dir ? dir : "/tmp") + "/";
+    return std::string(dir ? dir : "/tmp") + "/";
 }
+
+void WriteTestFile(const std::string& path, const std::string& bytes)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TestWindow::TestWindow() : Folder(MakeTestFolder()) {}
 
 TestWindow::~TestWindow()
 {
@@ -68,24 +76,61 @@ TMainForm& TestWindow::Create(const std::string& argument)
 void TestWindow::UseLines(const std::vector<std::string>& lines)
 {
     if (!Form) Create();
-    Form->ResetPlayer();
-    Form->ScenarioLines = TStringList(lines);
-    Form->ScenarioFolder = Folder;
+    Form->Player.ResetPlayer();
+    Form->Player.ScenarioLines = TStringList(lines);
+    Form->Player.ScenarioFolder = Folder;
+    Form->SyncView();
 }
 
 std::vector<std::string> TestWindow::Captions() const
 {
     std::vector<std::string> out;
-    for (TShadowLabel* l : Form->TextLines) out.push_back(l->Caption());
+    for (TShadowLabel* l : Form->ShadowLabels) out.push_back(l->Caption());
     return out;
 }
 
 std::string TestWindow::WriteFile(const std::string& name, const std::string& bytes) const
 {
-    std::string path = Folder + name;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
+    WriteTestFile(Folder + name, bytes);
+    return Folder + name;
+}
+
+TestPlayer::TestPlayer() : Folder(MakeTestFolder()) {}
+
+TestPlayer::~TestPlayer()
+{
+    Player.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(Folder, ec);
+}
+
+TPlayer& TestPlayer::Create()
+{
+    Player = std::make_unique<TPlayer>(Stage, Music, Sound);
+    Stage.Attach(*Player);
+    Player->Start(Folder);
+    return *Player;
+}
+
+void TestPlayer::UseLines(const std::vector<std::string>& lines)
+{
+    if (!Player) Create();
+    Player->ResetPlayer();
+    Player->ScenarioLines = TStringList(lines);
+    Player->ScenarioFolder = Folder;
+}
+
+std::vector<std::string> TestPlayer::Captions() const
+{
+    std::vector<std::string> out;
+    for (const TLabelState& l : Player->TextLines) out.push_back(l.Caption);
+    return out;
+}
+
+std::string TestPlayer::WriteFile(const std::string& name, const std::string& bytes) const
+{
+    WriteTestFile(Folder + name, bytes);
+    return Folder + name;
 }
 
 std::string S(const char* utf8)

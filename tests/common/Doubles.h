@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "player/Player.h"
+#include "player/RecordingStage.h"
 #include "shell/MainForm.h"
 #include "shell/Platform.h"
 
@@ -122,6 +124,33 @@ struct TestWindow {
     // Writes bytes to Folder + name and returns the full path.
     std::string WriteFile(const std::string& name, const std::string& bytes) const;
 };
+
+// A player on the recording stage and test doubles, with its own program
+// folder: no window, no event loop, no sound card.
+struct TestPlayer {
+    TestPlayer();
+    ~TestPlayer();
+    FakeDialogs Dialogs;
+    RecordingSleeper Sleeper;
+    FakeMusicPlayer Music;
+    FakeSound Sound;
+    TRecordingStage Stage{Dialogs, Sleeper};
+    std::string Folder;  // a fresh temporary folder, with trailing "/"
+    std::unique_ptr<TPlayer> Player;
+    // Builds the player and starts it as the window's start-up does.
+    TPlayer& Create();
+    // Sets ScenarioLines, resets the player as an open does, and leaves it
+    // ready for the first click.
+    void UseLines(const std::vector<std::string>& lines);
+    std::vector<std::string> Captions() const;
+    // Writes bytes to Folder + name and returns the full path.
+    std::string WriteFile(const std::string& name, const std::string& bytes) const;
+};
+
+// A fresh temporary folder with a trailing "/".
+std::string MakeTestFolder();
+// Writes bytes to path, making its folders.
+void WriteTestFile(const std::string& path, const std::string& bytes);
 
 // Shift-JIS bytes of UTF-8 text, for readable tests.
 std::string S(const char* utf8);

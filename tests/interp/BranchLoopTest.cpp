@@ -1,5 +1,7 @@
 // A run that can only repeat itself ends with a message; one that would end
 // by itself is never cut short.
+#include <QThread>
+
 #include "CommandFixture.h"
 
 namespace {
@@ -75,6 +77,45 @@ TEST_F(CommandPlayTest, ALongRunThatEndsByItselfIsNotCut)
         EXPECT_EQ(W.Captions()[0], "done") << bits;
         EXPECT_EQ(F().StoryFlags, (std::array<unsigned char, 50>{})) << bits;
     }
+}
+
+// A counter over 40 flags never repeats a state in a lifetime; its length
+// ends it, with the player going on afterwards.
+TEST_F(CommandPlayTest, ARunThatNeverRepeatsEndsAfterTooManyLines)
+{
+    Lines(Counter(40));
+    F().MostLinesPerRun = 100'000;
+    Click();
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages()[0].find("100000行を超えて"), std::string::npos) << Messages()[0];
+    EXPECT_NE(Messages()[0].find("行目「"), std::string::npos) << Messages()[0];
+    const auto flags = F().StoryFlags;
+    Click();  // the next click goes on counting from where the run stopped
+    ASSERT_EQ(Messages().size(), 2u);
+    EXPECT_NE(F().StoryFlags, flags);
+}
+
+TEST_F(CommandPlayTest, ARunThatWorksTooLongEndsButItsWaitsDoNotCount)
+{
+    Picture("bg.bmp", 640, 480, qRgb(10, 20, 30));
+    std::vector<std::string> work = Counter(40);
+    work.insert(work.begin() + 2, ".b bg.bmp");  // a composition at every round
+    Lines(work);
+    F().MostWorkPerRun = 300;
+    Click();
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages()[0].find("秒を超えて処理を続けました"), std::string::npos) << Messages()[0];
+
+    // Three bits of counting with a real 60 ms pause per round: 480 ms of
+    // waiting, little work, and the run ends by itself.
+    std::vector<std::string> waits = Counter(3);
+    waits.insert(waits.begin() + 2, ".t 60");
+    Lines(waits);
+    W.Sleeper.OnSleep = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+    W.Dialogs.Messages.clear();
+    Click();
+    EXPECT_TRUE(Messages().empty()) << Messages()[0];
+    EXPECT_EQ(W.Captions()[0], "done");
 }
 
 TEST_F(CommandPlayTest, AStraightRunOfManyLinesIsNotCut)

@@ -10,8 +10,8 @@
 
 class CommandPlayTest : public ::testing::Test {
 protected:
-    TestWindow W;
-    TMainForm& F() { return *W.Form; }
+    TestPlayer W;
+    TPlayer& F() { return *W.Player; }
 
     // Line 0 is the title; play starts at line 1 on the first click.
     void Lines(const std::vector<std::string>& lines) { W.UseLines(lines); }

@@ -67,7 +67,7 @@ protected:
 TEST_F(ComposeTest, ABatchShowsTheWholeScene)
 {
     Lines({"T", ".b bg.bmp", ".p 1c p.bmp", ".p 2l p.bmp", ".n 3", ".w", ".e"});
-    const QImage before = F().Gamen->Picture;
+    const QImage before = F().Gamen;
     Click();
     ASSERT_TRUE(Messages().empty()) << Messages()[0];
     EXPECT_EQ(F().BackPicName, W.Folder + "bg.bmp");
@@ -78,10 +78,10 @@ TEST_F(ComposeTest, ABatchShowsTheWholeScene)
     EXPECT_EQ(F().FadeLevel, 3);
     EXPECT_FALSE(F().BackChanged);
     // The screen is the composition of all of that.
-    const QImage shown = F().Gamen->Picture;
+    const QImage shown = F().Gamen;
     EXPECT_NE(shown, before);
     F().ComposeScreen();
-    EXPECT_EQ(shown, F().Gamen->Picture);
+    EXPECT_EQ(shown, F().Gamen);
 }
 
 TEST_F(ComposeTest, ABackgroundTakesThePersonsAwayAndKeepsTheirPlaces)

@@ -108,7 +108,7 @@ TEST_F(CommandPlayTest, WaitKeepsThePageAndClearStartsAFreshOne)
     EXPECT_EQ(F().PrevPageText[2], "");
     EXPECT_EQ(W.Captions(), (std::vector<std::string>{"four", "", "", "", "", "", "", "", "", ""}));
     EXPECT_EQ(F().TextLineIndex, 1);
-    EXPECT_TRUE(F().MaeDoc->isEnabled());
+    EXPECT_TRUE(F().MaeDocEnabled);
 }
 
 TEST_F(CommandPlayTest, TheEndKeepsGlobalFlagsAndClearsTheRest)

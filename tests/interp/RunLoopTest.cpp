@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 
 #include "base/Errors.h"
 #include "common/Doubles.h"
@@ -30,37 +27,23 @@ std::vector<std::string> Page(std::initializer_list<std::string> first)
     return v;
 }
 
-void PostClick(QWidget* w)
-{
-    QPointF p(5, 5);
-    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton,
-                                                   Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton,
-                                                   Qt::NoButton, Qt::NoModifier));
-}
-
-void PostKey(QWidget* w, int key, const QString& text)
-{
-    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
-}
-
 } // namespace
 
 TEST(RunLoop, TextFillsPagesAndAFullPageWaits)
 {
-    TestWindow t;
+    TestPlayer t;
     t.UseLines(Concat({{"title"}, Numbered("L", 1, 11), {".w", ".e"}}));
-    auto& f = *t.Form;
+    auto& f = *t.Player;
     f.MbtnClick();
     EXPECT_EQ(t.Captions(), Numbered("L", 1, 10));
     EXPECT_EQ(f.LineCursor, 11);  // the line after the tenth, still to come
     EXPECT_EQ(f.TextLineIndex, 10);
-    EXPECT_FALSE(f.MaeDoc->isEnabled());
+    EXPECT_FALSE(f.MaeDocEnabled);
 
     f.MbtnClick();  // turns the page, shows L11, waits at ".w"
     EXPECT_EQ(t.Captions(), Page({"L11"}));
     EXPECT_EQ(f.LineCursor, 13);
-    EXPECT_TRUE(f.MaeDoc->isEnabled());
+    EXPECT_TRUE(f.MaeDocEnabled);
     EXPECT_EQ(std::vector<std::string>(f.PrevPageText.begin(), f.PrevPageText.begin() + 10), Numbered("L", 1, 10));
 }
 
@@ -79,12 +62,12 @@ TEST(RunLoop, StopRulesAroundAFullPage)
         {"label and unknown", Concat({{"t", "**here", "..."}, Numbered("L", 1, 10), {"x", ".w"}}), {13, 15}},
     };
     for (const auto& c : cases) {
-        TestWindow t;
+        TestPlayer t;
         t.UseLines(c.lines);
         std::vector<int> got;
         for (size_t i = 0; i < c.cursorAfterEachClick.size(); ++i) {
-            t.Form->MbtnClick();
-            got.push_back(t.Form->LineCursor);
+            t.Player->MbtnClick();
+            got.push_back(t.Player->LineCursor);
         }
         EXPECT_EQ(got, c.cursorAfterEachClick) << c.name;
     }
@@ -92,42 +75,42 @@ TEST(RunLoop, StopRulesAroundAFullPage)
 
 TEST(RunLoop, EmptyLineTakesALineAndWaitKeepsThePage)
 {
-    TestWindow t;
+    TestPlayer t;
     t.UseLines({"t", "a", "", "b", ".w", "c", ".w"});
-    t.Form->MbtnClick();
+    t.Player->MbtnClick();
     EXPECT_EQ(t.Captions(), Page({"a", "", "b"}));
-    t.Form->MbtnClick();
+    t.Player->MbtnClick();
     EXPECT_EQ(t.Captions(), Page({"a", "", "b", "c"}));
 }
 
 TEST(RunLoop, RereadShowsThePreviousPageInSilverUntilTheNextClick)
 {
-    TestWindow t;
+    TestPlayer t;
     t.UseLines(Concat({{"t"}, Numbered("A", 1, 10), Numbered("B", 1, 3), {".w", "C1", ".w"}}));
-    auto& f = *t.Form;
-    f.Save->setEnabled(true);
-    f.Load->setEnabled(true);
+    auto& f = *t.Player;
+    f.SaveEnabled = true;
+    f.LoadEnabled = true;
     f.MbtnClick();
     f.MbtnClick();  // page B
     ASSERT_EQ(t.Captions(), Page({"B1", "B2", "B3"}));
-    ASSERT_TRUE(f.MaeDoc->isEnabled());
+    ASSERT_TRUE(f.MaeDocEnabled);
 
     f.ShowPrevPage();
     EXPECT_EQ(t.Captions(), Numbered("A", 1, 10));
-    for (auto* l : f.TextLines) EXPECT_EQ(l->FontColor(), QColor(192, 192, 192));
+    for (const auto& l : f.TextLines) EXPECT_EQ(QColor::fromRgb(l.Color), QColor(192, 192, 192));
     EXPECT_TRUE(f.PrevShown);
-    EXPECT_FALSE(f.MaeDoc->isEnabled());
-    EXPECT_FALSE(f.Save->isEnabled());
-    EXPECT_FALSE(f.Load->isEnabled());
+    EXPECT_FALSE(f.MaeDocEnabled);
+    EXPECT_FALSE(f.SaveEnabled);
+    EXPECT_FALSE(f.LoadEnabled);
 
     const int cursor = f.LineCursor;
     f.MbtnClick();  // restores, does not advance
     EXPECT_EQ(t.Captions(), Page({"B1", "B2", "B3"}));
-    for (auto* l : f.TextLines) EXPECT_EQ(l->FontColor(), QColor(Qt::white));
+    for (const auto& l : f.TextLines) EXPECT_EQ(QColor::fromRgb(l.Color), QColor(Qt::white));
     EXPECT_EQ(f.LineCursor, cursor);
     EXPECT_FALSE(f.PrevShown);
-    EXPECT_TRUE(f.MaeDoc->isEnabled());
-    EXPECT_TRUE(f.Save->isEnabled());
+    EXPECT_TRUE(f.MaeDocEnabled);
+    EXPECT_TRUE(f.SaveEnabled);
 
     f.MbtnClick();
     EXPECT_EQ(t.Captions(), Page({"B1", "B2", "B3", "C1"}));
@@ -137,9 +120,9 @@ TEST(RunLoop, PreviousPageIsThePageLastSeenAtAWait)
 {
     // Lines added after the last wait and turned away without a wait of their
     // own never reach the previous page.
-    TestWindow t;
+    TestPlayer t;
     t.UseLines(Concat({{"t", "A1", ".w"}, Numbered("B", 2, 10), Numbered("C", 1, 10), {".w"}}));
-    auto& f = *t.Form;
+    auto& f = *t.Player;
     f.MbtnClick();  // waits showing A1
     f.MbtnClick();  // A1,B2..B10 full -> waits
     f.MbtnClick();  // C page
@@ -149,9 +132,9 @@ TEST(RunLoop, PreviousPageIsThePageLastSeenAtAWait)
 
 TEST(RunLoop, ReadingPastTheEndRaisesTheListErrorAndKeepsTheState)
 {
-    TestWindow t;
+    TestPlayer t;
     t.UseLines({"t", "a", "b"});
-    auto& f = *t.Form;
+    auto& f = *t.Player;
     EXPECT_THROW(f.MbtnClick(), EListError);
     EXPECT_EQ(t.Captions(), Page({"a", "b"}));
     EXPECT_EQ(f.LineCursor, 3);
@@ -165,64 +148,26 @@ TEST(RunLoop, ReadingPastTheEndRaisesTheListErrorAndKeepsTheState)
 TEST(RunLoop, AnOutOfRangePagePositionTurnsThePageInsteadOfWritingOutside)
 {
     for (int bad : {10, 11, 1000, -3}) {
-        TestWindow t;
+        TestPlayer t;
         t.UseLines({"t", "x", ".w"});
-        t.Form->TextLineIndex = bad;
-        t.Form->MbtnClick();
+        t.Player->TextLineIndex = bad;
+        t.Player->MbtnClick();
         EXPECT_EQ(t.Captions(), Page({"x"})) << bad;
-    }
-}
-
-TEST(InputGate, ClicksAndKeysWhileLockedNeverAdvanceWhateverTheOrder)
-{
-    for (bool tickFirst : {true, false}) {
-        TestWindow t;
-        t.Create();
-        t.Form->show();
-        t.UseLines({"t", "a", ".w", "b", ".w", "c", ".w", "d", ".w"});
-        auto& f = *t.Form;
-        f.MbtnClick();
-        ASSERT_EQ(f.LineCursor, 3);
-        f.LockInput();  // as a pause or transition leaves it
-        f.MbtnClick();
-        f.FormKeyPress(' ');
-        EXPECT_EQ(f.LineCursor, 3);
-
-        // Input queued during the locked run, handed over before or after the tick.
-        PostClick(f.Mbtn);
-        PostKey(&f, Qt::Key_Space, " ");
-        PostKey(&f, Qt::Key_Return, "\r");
-        if (tickFirst) {
-            f.WaitTimerTimer();
-            QCoreApplication::processEvents();
-        } else {
-            QCoreApplication::processEvents();
-            f.WaitTimerTimer();
-        }
-        EXPECT_EQ(f.LineCursor, 3) << "tick first: " << tickFirst;
-        EXPECT_FALSE(f.InputLocked);
-        EXPECT_TRUE(f.Mbtn->isEnabled());
-        EXPECT_TRUE(f.MainPanel->isEnabled());
-
-        // After the tick a click is taken.
-        PostClick(f.Mbtn);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(f.LineCursor, 5);
     }
 }
 
 TEST(InputGate, AnswersAreDroppedWhileLocked)
 {
-    TestWindow t;
+    TestPlayer t;
     t.UseLines({"t", "**x", "a", ".w"});
-    auto& f = *t.Form;
+    auto& f = *t.Player;
     f.AnswerLabelA = "x";
     f.ShowAnswers();
     f.LockInput();
     f.AbtnClick();
     f.FormKeyPress('1');
     EXPECT_FALSE(f.CanAdvance);
-    EXPECT_TRUE(f.Abtn->isVisibleTo(&f));
+    EXPECT_TRUE(f.Abtn.Visible);
     f.UnlockInput();
     f.FormKeyPress('1');
     EXPECT_TRUE(f.CanAdvance);

@@ -11,8 +11,8 @@ namespace {
 class RecentFileTest : public ::testing::Test {
 protected:
     std::string Path() const { return tw.Folder + "mepla.rdf"; }
-    Lines Entries() { return {tw.Form->RirekiCaption(1), tw.Form->RirekiCaption(2), tw.Form->RirekiCaption(3)}; }
-    TestWindow tw;
+    Lines Entries() { return {tw.Player->RirekiCaption(1), tw.Player->RirekiCaption(2), tw.Player->RirekiCaption(3)}; }
+    TestPlayer tw;
 };
 
 TEST_F(RecentFileTest, NoFileGivesThreeEmptyEntries)
@@ -59,8 +59,8 @@ TEST_F(RecentFileTest, ShutdownWritesTheEntriesInForceOverTheFirstThreeLines)
     tw.WriteFile("mepla.rdf", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n");
     tw.Create();
     const std::string story = tw.WriteFile("story.snr", "T\nx\n");
-    tw.Form->DropFile(story);
-    tw.Form->FormClose();
+    tw.Player->DropFile(story);
+    tw.Player->Close();
     EXPECT_EQ(FileLines(Path()), (Lines{story, "1", "2", "4", "5", "6", "7"}));
 }
 
@@ -68,16 +68,16 @@ TEST_F(RecentFileTest, EntriesSurviveARestart)
 {
     tw.Create();
     const std::string a = tw.WriteFile("a.snr", "T\n"), b = tw.WriteFile("b.snr", "T\n");
-    tw.Form->DropFile(a);
-    tw.Form->DropFile(b);
-    tw.Form->FormClose();
-    tw.Form.reset();
+    tw.Player->DropFile(a);
+    tw.Player->DropFile(b);
+    tw.Player->Close();
+    tw.Player.reset();
     tw.Create();
     EXPECT_EQ(Entries(), (Lines{b, a, ""}));
     // The second start padded the three lines of the first to six.
     EXPECT_EQ(FileLines(Path()), (Lines{b, a, "", "", "", ""}));
-    tw.Form->Guarded([&] { tw.Form->Rireki2Click(); });
-    EXPECT_EQ(tw.Form->ScenarioPath, a);
+    tw.Player->Guarded([&] { tw.Player->Rireki2Click(); });
+    EXPECT_EQ(tw.Player->ScenarioPath, a);
     EXPECT_EQ(Entries(), (Lines{a, b, ""}));
 }
 
@@ -88,7 +88,7 @@ TEST_F(RecentFileTest, UnwritableFileIsReportedAtStartAndAtShutdown)
     const std::string message = "ﾌｧｲﾙ " + Path() + " を作成できません";
     EXPECT_EQ(tw.Dialogs.Messages, (Lines{message}));
     EXPECT_EQ(Entries(), Lines(3));
-    tw.Form->FormClose();
+    tw.Player->Close();
     EXPECT_EQ(tw.Dialogs.Messages, (Lines{message, message}));
 }
 
@@ -99,11 +99,11 @@ TEST_F(RecentFileTest, ReadOnlyFileIsKeptAtShutdown)
     ::chmod(tw.Folder.c_str(), 0777);
     ::chmod(Path().c_str(), 0444);
     const std::string story = tw.WriteFile("story.snr", "T\nx\n");
-    tw.Form->DropFile(story);
+    tw.Player->DropFile(story);
     {
         AsOrdinaryUser user;
         ASSERT_TRUE(user.Ok());
-        tw.Form->FormClose();
+        tw.Player->Close();
     }
     ::chmod(tw.Folder.c_str(), 0700);
     EXPECT_EQ(tw.Dialogs.Messages, (Lines{"ﾌｧｲﾙ " + Path() + " を作成できません"}));

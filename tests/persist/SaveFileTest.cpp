@@ -69,11 +69,11 @@ protected:
         scenario = tw.WriteFile("s.snr", "T\n" + S("一行目") + "\n" + S("二行目") + "\n.w\nthird\n.w\nfourth\n");
         save = tw.Folder + "s.ssv";
     }
-    TMainForm& F() { return *tw.Form; }
+    TPlayer& F() { return *tw.Player; }
     void Open() { F().Guarded([&] { F().DropFile(scenario); }); }
-    void Run(void (TMainForm::*handler)()) { F().Guarded([&] { (F().*handler)(); }); }
-    bool Shown(TShadowLabel* b) { return !b->isHidden() && b->isEnabledTo(F().MainPanel); }
-    TestWindow tw;
+    void Run(void (TPlayer::*handler)()) { F().Guarded([&] { (F().*handler)(); }); }
+    bool Shown(const TLabelState& b) { return b.Visible; }
+    TestPlayer tw;
     std::string scenario, save;
 };
 
@@ -93,8 +93,8 @@ TEST_F(SaveFileTest, SavingSlotTwoChangesOnlyLineZeroAndItsRecord)
     const Lines before = FileLines(save);
     F().GlobalFlags[0] = 1;
     F().StoryFlags[49] = 1;
-    F().HitoNamaeLabel->SetCaption(S("花子"));
-    Run(&TMainForm::Save2Click);
+    F().HitoNamaeLabel.Caption = S("花子");
+    Run(&TPlayer::Save2Click);
     EXPECT_EQ(tw.Dialogs.Messages, (Lines{"しおり「ろ」を、ここに挟みました。"}));
     const Lines after = FileLines(save);
     ASSERT_EQ(after.size(), 139u);
@@ -193,7 +193,7 @@ TEST_P(ChoiceTest, LoadShowsTheButtonsTheRecordNames)
     // Whatever was on offer before does not matter.
     F().AnswerLabelC = "x";
     F().ShowAnswers();
-    Run(&TMainForm::Load1Click);
+    Run(&TPlayer::Load1Click);
     EXPECT_EQ(tw.Dialogs.Messages, (Lines{"しおり「い」の場所を見つけました。"}));
     EXPECT_EQ(Shown(F().Abtn), GetParam().a);
     EXPECT_EQ(Shown(F().Bbtn), GetParam().b);
@@ -201,9 +201,9 @@ TEST_P(ChoiceTest, LoadShowsTheButtonsTheRecordNames)
     EXPECT_EQ(F().CanAdvance, GetParam().canAdvance);
     EXPECT_EQ(F().AnswerLabelA, "**a");
     EXPECT_EQ(F().AnswerLabelC, GetParam().labelC);
-    EXPECT_EQ(F().Abtn->Caption(), S("はい"));
-    EXPECT_EQ(F().Cbtn->Caption(), S("たぶん"));
-    EXPECT_EQ(F().HitoNamaeLabel->Caption(), S("花子"));
+    EXPECT_EQ(F().Abtn.Caption, S("はい"));
+    EXPECT_EQ(F().Cbtn.Caption, S("たぶん"));
+    EXPECT_EQ(F().HitoNamaeLabel.Caption, S("花子"));
     EXPECT_EQ(tw.Captions()[0], S("選んでください"));
     EXPECT_EQ(tw.Captions()[1], "");
     // The restored page is the current page; there is none before it.
@@ -212,9 +212,9 @@ TEST_P(ChoiceTest, LoadShowsTheButtonsTheRecordNames)
     EXPECT_EQ(F().LineCursor, 5);
     EXPECT_EQ(F().TextLineIndex, 1);
     EXPECT_FALSE(F().PrevShown);
-    EXPECT_FALSE(F().MaeDoc->isEnabled());
-    EXPECT_TRUE(F().Save->isEnabled());
-    EXPECT_TRUE(F().Load->isEnabled());
+    EXPECT_FALSE(F().MaeDocEnabled);
+    EXPECT_TRUE(F().SaveEnabled);
+    EXPECT_TRUE(F().LoadEnabled);
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, ChoiceTest,
@@ -236,7 +236,7 @@ TEST_F(SaveFileTest, SaveThenLoadRestoresThePlace)
     F().PersonPos[2] = "l";
     F().AnswerLabelA = "**yes";
     tw.Music.SetFileName(tw.Folder + "bgm.ogg");
-    Run(&TMainForm::Save3Click);
+    Run(&TPlayer::Save3Click);
     const Lines captions = tw.Captions();
     const int cursor = F().LineCursor, index = F().TextLineIndex;
 
@@ -244,7 +244,7 @@ TEST_F(SaveFileTest, SaveThenLoadRestoresThePlace)
     F().AnswerLabelA = "";
     tw.Music.Calls.clear();
     tw.Dialogs.Messages.clear();
-    Run(&TMainForm::Load3Click);
+    Run(&TPlayer::Load3Click);
     EXPECT_EQ(tw.Dialogs.Messages, (Lines{"しおり「は」の場所を見つけました。"}));
     EXPECT_EQ(tw.Captions(), captions);
     EXPECT_EQ(F().LineCursor, cursor);
@@ -284,12 +284,12 @@ TEST_F(SaveFileTest, WindowsBookmarkFindsItsPicturesAndMusicHere)
     tw.WriteFile("s.ssv", bytes);
     Open();
     tw.Music.Calls.clear();
-    Run(&TMainForm::Load1Click);
+    Run(&TPlayer::Load1Click);
     EXPECT_EQ(tw.Dialogs.Messages, (Lines{"しおり「い」の場所を見つけました。"}));
     // The names the story's own commands give here.
     EXPECT_EQ(F().BackPicName, tw.Folder + "cg\\" + S("表紙") + ".jpg");
     EXPECT_EQ(F().PersonPicName[1], tw.Folder + "chara\\" + S("ソラ") + ".bmp");
-    const QImage screen = F().Gamen->Picture;
+    const QImage screen = F().Gamen;
     ExpectNear(screen.pixel(10, 10), qRgb(40, 90, 200));
     EXPECT_EQ(screen.pixel(320, 240), qRgb(0, 200, 0));
     EXPECT_EQ(tw.Music.Calls, (Lines{"open " + tw.Folder + "BGM\\Theme.MID", "play"}));
@@ -309,26 +309,26 @@ TEST_F(SaveFileTest, BookmarkFromAMovedFolderFindsItsFilesInTheNewOne)
     tw.WriteFile("old/bgm/theme.ogg", "OggS");
     F().Guarded([&] { F().DropFile(tw.Folder + "old/s.snr"); });
     F().MbtnClick();  // the picture and the music of the second page
-    Run(&TMainForm::Save1Click);
+    Run(&TPlayer::Save1Click);
     fs::copy(tw.Folder + "old", tw.Folder + "new", fs::copy_options::recursive);
     fs::remove_all(tw.Folder + "old");
 
     const std::string now = tw.Folder + "new/";
     F().Guarded([&] { F().DropFile(now + "s.snr"); });
-    EXPECT_EQ(F().Gamen->Picture.pixel(10, 10), qRgb(2, 4, 4));  // the first page has no picture
+    EXPECT_EQ(F().Gamen.pixel(10, 10), qRgb(2, 4, 4));  // the first page has no picture
     tw.Music.Calls.clear();
     tw.Dialogs.Messages.clear();
-    Run(&TMainForm::Load1Click);
+    Run(&TPlayer::Load1Click);
     EXPECT_EQ(tw.Dialogs.Messages, (Lines{"しおり「い」の場所を見つけました。"}));
     EXPECT_EQ(F().BackPicName, now + "cg\\bg.jpg");
-    ExpectNear(F().Gamen->Picture.pixel(10, 10), qRgb(200, 120, 40));
+    ExpectNear(F().Gamen.pixel(10, 10), qRgb(200, 120, 40));
     EXPECT_EQ(tw.Music.Calls, (Lines{"open " + now + "bgm\\theme.ogg", "play"}));
     // The story's next ".m" names the same track, which goes on.
     F().MbtnClick();
     EXPECT_EQ(tw.Captions()[2], "third");
     EXPECT_EQ(tw.Music.Calls.size(), 2u);
     // A save now writes what any save in this folder writes.
-    Run(&TMainForm::Save2Click);
+    Run(&TPlayer::Save2Click);
     const Lines saved = FileLines(now + "s.ssv");
     EXPECT_EQ(saved[47 + 15], now + "cg\\bg.jpg");
     EXPECT_EQ(saved[47 + 26], now + "bgm\\theme.ogg");
@@ -340,7 +340,7 @@ TEST_F(SaveFileTest, LoadWithoutMusicLetsPlayingMusicFinish)
     tw.Music.SetFileName(tw.Folder + "bgm.ogg");
     tw.Music.ModeValue = TMPModes::mpPlaying;
     tw.Music.Calls.clear();
-    Run(&TMainForm::Load1Click);
+    Run(&TPlayer::Load1Click);
     EXPECT_TRUE(tw.Music.Calls.empty());
     EXPECT_EQ(tw.Music.FileName(), "nothing");
     EXPECT_EQ(tw.Music.Mode(), TMPModes::mpPlaying);
@@ -363,7 +363,7 @@ TEST_P(ClampTest, HandEditedValuesStayInRange)
     r[27] = GetParam().index;
     tw.WriteFile("s.ssv", Join(SaveFile(std::string(30, '0'), r, r, r)));
     Open();
-    Run(&TMainForm::Load2Click);
+    Run(&TPlayer::Load2Click);
     EXPECT_EQ(F().TextLineIndex, GetParam().expectedIndex);
     EXPECT_EQ(F().FadeLevel, GetParam().expectedFade);
     // The next run writes inside the page.
@@ -385,7 +385,7 @@ TEST_F(SaveFileTest, NumberThatIsNoIntegerEndsTheLoadThere)
     tw.WriteFile("s.ssv", Join(SaveFile(std::string(30, '0'), r, r, r)));
     Open();
     F().FadeColor = "white";
-    Run(&TMainForm::Load1Click);
+    Run(&TPlayer::Load1Click);
     EXPECT_EQ(tw.Dialogs.Messages, (Lines{"'three' は整数ではありません"}));
     EXPECT_EQ(F().StoryFlags[0], 1);
     EXPECT_EQ(tw.Captions()[0], "restored");
@@ -397,8 +397,8 @@ TEST_F(SaveFileTest, MissingHeaderIsReportedWithoutConfirmation)
     Open();
     F().SaveLines.Put(47, "gone");
     F().GlobalFlags[1] = 1;
-    Run(&TMainForm::Save2Click);
-    Run(&TMainForm::Load2Click);
+    Run(&TPlayer::Save2Click);
+    Run(&TPlayer::Load2Click);
     EXPECT_EQ(tw.Dialogs.Messages, (Lines{"sav_2がみつからない", "sav_2がみつからない"}));
     EXPECT_EQ(F().SaveCursor, 0);
     // The global flags were written before the header was looked for.
@@ -409,8 +409,8 @@ TEST_F(SaveFileTest, HeaderTooNearTheEndRaisesTheIndexError)
 {
     Open();
     F().SaveLines.Lines().resize(100);  // six lines after "sav_3"
-    Run(&TMainForm::Save3Click);
-    Run(&TMainForm::Load3Click);
+    Run(&TPlayer::Save3Click);
+    Run(&TPlayer::Load3Click);
     ASSERT_EQ(tw.Dialogs.Messages.size(), 2u);
     for (const std::string& m : tw.Dialogs.Messages) EXPECT_NE(m.find("100"), std::string::npos) << m;
 }
@@ -420,7 +420,7 @@ TEST_F(SaveFileTest, GlobalFlagsNeedMoreThanTwoLines)
     Open();
     const std::string before = ReadFileBytes(save);
     F().SaveLines = TStringList({"0", "sav_1"});
-    Run(&TMainForm::WriteGlobalFlags);
+    Run(&TPlayer::WriteGlobalFlags);
     EXPECT_EQ(tw.Dialogs.Messages, (Lines{"gflagsaveで誤りがあります。"}));
     EXPECT_EQ(ReadFileBytes(save), before);
 }
@@ -445,7 +445,7 @@ TEST_F(UnwritableTest, ReadOnlySaveFileIsKept)
     {
         AsOrdinaryUser user;
         ASSERT_TRUE(user.Ok());
-        Run(&TMainForm::Save1Click);
+        Run(&TPlayer::Save1Click);
     }
     EXPECT_EQ(tw.Dialogs.Messages, (Lines{Created()}));
     EXPECT_EQ(ReadFileBytes(save), before);
@@ -460,7 +460,7 @@ TEST_F(UnwritableTest, UnwritableFolderKeepsTheSaveFile)
     {
         AsOrdinaryUser user;
         ASSERT_TRUE(user.Ok());
-        Run(&TMainForm::Save2Click);
+        Run(&TPlayer::Save2Click);
     }
     ::chmod(tw.Folder.c_str(), 0777);
     EXPECT_EQ(tw.Dialogs.Messages, (Lines{Created()}));
@@ -482,7 +482,7 @@ TEST_F(UnwritableTest, SaveFileThatCannotBeReplacedStopsTheOpen)
     }
     EXPECT_EQ(tw.Dialogs.Messages, (Lines{Created()}));
     EXPECT_EQ(ReadFileBytes(save), old);
-    EXPECT_FALSE(F().Save->isEnabled());
+    EXPECT_FALSE(F().SaveEnabled);
     EXPECT_EQ(tw.Captions()[0], "");  // play did not start
 }
 

@@ -16,7 +16,7 @@ constexpr TMPModes kNotReady = TMPModes::mpNotReady;
 // A window reset as an open leaves it, with the player then put into the
 // given state. Names starting with "@" are files in the scenario folder.
 struct MusicWindow {
-    TestWindow W;
+    TestPlayer W;
     MusicWindow(const std::string& name, TMPModes mode)
     {
         W.UseLines({"title", "text"});
@@ -28,7 +28,7 @@ struct MusicWindow {
     {
         return !name.empty() && name[0] == '@' ? W.Folder + name.substr(1) : name;
     }
-    TMainForm& Form() { return *W.Form; }
+    TPlayer& Form() { return *W.Player; }
 };
 
 struct ChangeCase {

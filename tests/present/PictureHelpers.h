@@ -38,7 +38,7 @@ inline int CodedAt(QRgb c)
 }
 
 // Writes the picture as a Windows bitmap into the window's folder.
-inline std::string WriteBmp(const TestWindow& tw, const std::string& name, const QImage& img)
+inline std::string WriteBmp(const TestPlayer& tw, const std::string& name, const QImage& img)
 {
     const std::string path = tw.Folder + name;
     img.save(QString::fromStdString(path), "BMP");
@@ -69,23 +69,23 @@ inline int TintLevel(const QImage& img, bool towardWhite)
 
 // A window with the player reset and pictures taken from its folder, input
 // unlocked and no sleeps recorded yet.
-struct PictureWindow : TestWindow {
+struct PictureWindow : TestPlayer {
     PictureWindow()
     {
         Create();
         UseLines({"title", ".e"});
-        Form->UnlockInput();
+        Player->UnlockInput();
         Sleeper.Sleeps.clear();
         Dialogs.Messages.clear();
     }
-    TMainForm& F() { return *Form; }
+    TPlayer& F() { return *Player; }
     // The 640 x 480 area of the screen picture.
-    QImage Screen() const { return Form->Gamen->Picture.copy(0, 0, 640, 480); }
+    QImage Screen() const { return Player->Gamen.copy(0, 0, 640, 480); }
     bool TextHidden() const
     {
-        if (!Form->HitoNamaeLabel->isHidden()) return false;
-        for (TShadowLabel* l : Form->TextLines)
-            if (!l->isHidden()) return false;
+        if (Player->HitoNamaeLabel.Visible) return false;
+        for (const TLabelState& l : Player->TextLines)
+            if (l.Visible) return false;
         return true;
     }
 };

@@ -49,7 +49,7 @@ TEST(Transition, FadeStepsTheirLevelsWaitsAndLocks)
         const bool white = std::string(c.colour) == "white";
         const QRgb ground = white ? kBlack : kWhite;
         PictureWindow w;
-        w.F().Gamen->Picture = Filled(1279, 959, ground);  // the old screen
+        w.F().Gamen = Filled(1279, 959, ground);  // the old screen
         // The new background leaves 40 blank rows at the top.
         w.F().BackPicName = WriteBmp(w, "new.bmp", Filled(640, 400, ground));
         w.F().FadeColor = c.colour;
@@ -58,7 +58,7 @@ TEST(Transition, FadeStepsTheirLevelsWaitsAndLocks)
         w.F().BackChanged = true;
         std::vector<Wait> waits;
         w.Sleeper.OnSleep = [&](int ms) {
-            waits.push_back({ms, TintLevel(w.F().Gamen->Picture, white), TintLevel(w.F().BufPic, white), 0,
+            waits.push_back({ms, TintLevel(w.F().Gamen, white), TintLevel(w.F().BufPic, white), 0,
                              w.F().InputLocked, w.TextHidden()});
         };
         w.F().ComposeScreen();
@@ -124,7 +124,7 @@ TEST(Transition, PanStepsTheirOffsetsWaitsAndLocks)
         w.F().BackPicName = WriteBmp(w, "back.bmp", back);
         std::vector<Wait> waits;
         w.Sleeper.OnSleep = [&](int ms) {
-            waits.push_back({ms, 0, 0, CodedAt(w.F().Gamen->Picture.pixel(0, c.vertical ? 0 : 90)), w.F().InputLocked,
+            waits.push_back({ms, 0, 0, CodedAt(w.F().Gamen.pixel(0, c.vertical ? 0 : 90)), w.F().InputLocked,
                              w.TextHidden()});
         };
         if (c.vertical) w.F().PanVertical();
@@ -145,7 +145,7 @@ TEST(Transition, PanStepsTheirOffsetsWaitsAndLocks)
         // The final picture is the picture's start, tinted with level 1.
         const QPoint at = c.vertical ? QPoint(0, 0) : QPoint(0, c.h < 480 ? (480 - c.h) / 2 : 0);
         EXPECT_EQ(w.Screen().pixel(at), back.pixel(0, 0) & kLevel1);
-        EXPECT_EQ(w.F().Gamen->Picture, w.F().RollPic);
+        EXPECT_EQ(w.F().Gamen, w.F().RollPic);
         EXPECT_FALSE(w.TextHidden());
         EXPECT_FALSE(w.F().BackChanged);
     }
@@ -170,7 +170,7 @@ TEST(Transition, WindowPastTheWorkPictureShowsBlank)
         w.F().BackPicName = WriteBmp(w, "back.bmp", back);
         QImage first;
         w.Sleeper.OnSleep = [&](int) {
-            if (first.isNull()) first = w.F().Gamen->Picture.copy(0, 0, 640, 480);
+            if (first.isNull()) first = w.F().Gamen.copy(0, 0, 640, 480);
         };
         if (vertical) w.F().PanVertical();
         else w.F().PanHorizontal();
@@ -188,7 +188,7 @@ TEST(Transition, WindowPastTheWorkPictureShowsBlank)
 TEST(Transition, PanWithFadeRunsUntintedAndSnapsToTheLevel)
 {
     PictureWindow w;
-    w.F().Gamen->Picture = Filled(1279, 959, kWhite);
+    w.F().Gamen = Filled(1279, 959, kWhite);
     w.F().BackPicName = WriteBmp(w, "back.bmp", Filled(640, 960, kWhite));
     w.F().SubPicName = WriteBmp(w, "sub.bmp", Filled(100, 100, qRgb(0, 0, 200)));
     w.F().TransitionMode = "fade";
@@ -197,9 +197,9 @@ TEST(Transition, PanWithFadeRunsUntintedAndSnapsToTheLevel)
     std::vector<int> screen, buf;
     std::vector<QRgb> subArea;
     w.Sleeper.OnSleep = [&](int) {
-        screen.push_back(TintLevel(w.F().Gamen->Picture, false));
+        screen.push_back(TintLevel(w.F().Gamen, false));
         buf.push_back(TintLevel(w.F().BufPic, false));
-        subArea.push_back(w.F().Gamen->Picture.pixel(430, 290));
+        subArea.push_back(w.F().Gamen.pixel(430, 290));
     };
     w.F().PanVertical();
     EXPECT_EQ(w.Sleeper.Sleeps, Join(Join(Repeat(220, 10), Repeat(100, 96)), {500}));

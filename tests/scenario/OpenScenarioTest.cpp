@@ -33,7 +33,7 @@ Lines FileLines(const std::string& path)
 class OpenScenarioTest : public ::testing::Test {
 protected:
     void SetUp() override { tw.Create(); }
-    TMainForm& F() { return *tw.Form; }
+    TPlayer& F() { return *tw.Player; }
     // As the window's event handlers run them: an error becomes a message.
     void Drop(const std::string& path) { F().Guarded([&] { F().DropFile(path); }); }
     void Recent(int n) { F().Guarded([&] { F().RirekiClick(n); }); }
@@ -48,11 +48,11 @@ protected:
         EXPECT_FALSE(F().CanAdvance);
         EXPECT_EQ(F().ScenarioLines.Lines(), (Lines{"", "", "", ".e"}));
         EXPECT_EQ(F().ScenarioPath, "mepla");
-        EXPECT_FALSE(F().Save->isEnabled());
-        EXPECT_FALSE(F().Load->isEnabled());
-        EXPECT_EQ(F().windowTitle(), QString("Qorix"));
+        EXPECT_FALSE(F().SaveEnabled);
+        EXPECT_FALSE(F().LoadEnabled);
+        EXPECT_EQ(tw.Stage.Title, "Qorix");
     }
-    TestWindow tw;
+    TestPlayer tw;
 };
 
 TEST_F(OpenScenarioTest, TextFileIsBrokenCopiedExpandedAndPlayed)
@@ -63,10 +63,10 @@ TEST_F(OpenScenarioTest, TextFileIsBrokenCopiedExpandedAndPlayed)
     EXPECT_EQ(F().ScenarioLines.Lines(), (Lines{S("題名"), Rep(A, 20), Rep(A, 5), ".w", S("「次」"), ".w", ".e"}));
     // The working copy holds the broken lines, before terminator and expansion.
     EXPECT_EQ(ReadFileBytes(tw.Folder + "tempsnr"), S("題名") + "\r\n" + Rep(A, 20) + "\r\n" + Rep(A, 5) + "\r\n" + S("「次」") + "\r\n");
-    EXPECT_EQ(F().windowTitle(), QString::fromUtf8("題名"));
+    EXPECT_EQ(tw.Stage.Title, S("題名"));
     EXPECT_EQ(F().ScenarioFolder, tw.Folder);
-    EXPECT_TRUE(F().Save->isEnabled());
-    EXPECT_TRUE(F().Load->isEnabled());
+    EXPECT_TRUE(F().SaveEnabled);
+    EXPECT_TRUE(F().LoadEnabled);
     EXPECT_EQ(FileLines(tw.Folder + "story.ssv").size(), 139u);
     // Play started and stopped at the first wait.
     EXPECT_EQ(tw.Captions(), (Lines{Rep(A, 20), Rep(A, 5), "", "", "", "", "", "", "", ""}));
@@ -266,7 +266,7 @@ TEST_F(OpenScenarioTest, RelativePathIsHeldAsAbsolute)
     }
     EXPECT_TRUE(tw.Dialogs.Messages.empty());
     EXPECT_EQ(F().BackPicName, tw.Folder + "story/cg\\bg.bmp");
-    EXPECT_EQ(F().Gamen->Picture.pixel(320, 240), qRgb(200, 100, 48));  // through the level-1 mask
+    EXPECT_EQ(F().Gamen.pixel(320, 240), qRgb(200, 100, 48));  // through the level-1 mask
     EXPECT_EQ(tw.Captions()[1], "second");
 }
 

@@ -31,11 +31,11 @@ void OfferChoice(TestWindow& w, const std::string& labelC, bool withNothingLabel
 {
     w.UseLines(ChoiceLines(withNothingLabel));
     TMainForm& f = *w.Form;
-    f.LineCursor = 3;
-    f.AnswerLabelA = "la";
-    f.AnswerLabelB = "lb";
-    f.AnswerLabelC = labelC;
-    f.ShowAnswers();
+    f.Player.LineCursor = 3;
+    f.Player.AnswerLabelA = "la";
+    f.Player.AnswerLabelB = "lb";
+    f.Player.AnswerLabelC = labelC;
+    f.Player.ShowAnswers();
 }
 
 struct AnswerCase {
@@ -66,9 +66,9 @@ TEST(AnswerKeys, EachKeyAnswersItsButton)
         ASSERT_EQ(w.Form->Cbtn->isHidden(), c.labelC == "nothing");
         Type(*w.Form, c.key);
         EXPECT_EQ(w.Captions()[0], c.firstLine);
-        EXPECT_TRUE(w.Form->CanAdvance);
+        EXPECT_TRUE(w.Form->Player.CanAdvance);
         EXPECT_TRUE(w.Form->Abtn->isHidden());
-        EXPECT_EQ(w.Form->AnswerLabelC, c.labelC);
+        EXPECT_EQ(w.Form->Player.AnswerLabelC, c.labelC);
     }
 }
 
@@ -80,13 +80,13 @@ TEST(AnswerKeys, DoNothingWhileNoAnswerIsAwaited)
         // Reading: a click continues, an answer key does not.
         TestWindow w;
         w.UseLines({"T", "first", ".w", "second", ".w"});
-        w.Form->AnswerLabelA = w.Form->AnswerLabelB = w.Form->AnswerLabelC = "la";
+        w.Form->Player.AnswerLabelA = w.Form->Player.AnswerLabelB = w.Form->Player.AnswerLabelC = "la";
         Type(*w.Form, ' ');
         ASSERT_EQ(w.Captions()[0], "first");
-        const int cursor = w.Form->LineCursor;
+        const int cursor = w.Form->Player.LineCursor;
         Type(*w.Form, key);
         EXPECT_EQ(w.Captions()[0], "first");
-        EXPECT_EQ(w.Form->LineCursor, cursor);
+        EXPECT_EQ(w.Form->Player.LineCursor, cursor);
     }
 }
 
@@ -96,15 +96,15 @@ TEST(AnswerKeys, DoNothingWhileInputIsLocked)
         SCOPED_TRACE(std::string("key ") + key);
         TestWindow w;
         OfferChoice(w, "lc");
-        w.Form->LockInput();
+        w.Form->Player.LockInput();
         Type(*w.Form, key);
-        EXPECT_FALSE(w.Form->CanAdvance);
+        EXPECT_FALSE(w.Form->Player.CanAdvance);
         EXPECT_FALSE(w.Form->Abtn->isHidden());
-        EXPECT_EQ(w.Form->LineCursor, 3);
+        EXPECT_EQ(w.Form->Player.LineCursor, 3);
         // The next tick lifts the lock and the key is taken.
         w.Form->WaitTimerTimer();
         Type(*w.Form, key);
-        EXPECT_TRUE(w.Form->CanAdvance);
+        EXPECT_TRUE(w.Form->Player.CanAdvance);
     }
 }
 
@@ -116,7 +116,7 @@ TEST(AnswerKeys, BeforeAnyScenarioChangeNothing)
     for (char key : std::string("1aA2bB3cC")) {
         Type(*w.Form, key);
         EXPECT_EQ(w.Captions(), before) << key;
-        EXPECT_FALSE(w.Form->CanAdvance) << key;
+        EXPECT_FALSE(w.Form->Player.CanAdvance) << key;
         EXPECT_FALSE(w.Form->MaeDoc->isEnabled()) << key;
     }
     EXPECT_TRUE(w.Dialogs.Messages.empty());
@@ -128,12 +128,12 @@ TEST(AnswerKeys, AnswerWhileThePreviousPageIsShown)
     // answer, and the view stays marked as shown.
     TestWindow w;
     OfferChoice(w, "lc");
-    w.Form->TurnPage();
-    w.Form->ShowPrevPage();
+    w.Form->Player.TurnPage();
+    w.Form->Player.ShowPrevPage();
     ASSERT_TRUE(w.Form->Abtn->isHidden());
     Type(*w.Form, '2');
     EXPECT_EQ(w.Captions()[0], "B text");
-    EXPECT_TRUE(w.Form->PrevShown);
+    EXPECT_TRUE(w.Form->Player.PrevShown);
 }
 
 TEST(ClickKeys, SpaceAndEnterRunOnOnlyWhenAClickWould)
@@ -152,13 +152,13 @@ TEST(ClickKeys, SpaceAndEnterRunOnOnlyWhenAClickWould)
             TestWindow w;  // answers awaited: nothing
             OfferChoice(w, "lc");
             Type(*w.Form, key);
-            EXPECT_FALSE(w.Form->CanAdvance);
-            EXPECT_EQ(w.Form->LineCursor, 3);
+            EXPECT_FALSE(w.Form->Player.CanAdvance);
+            EXPECT_EQ(w.Form->Player.LineCursor, 3);
         }
         {
             TestWindow w;  // locked: nothing
             w.UseLines({"T", "first", ".w"});
-            w.Form->LockInput();
+            w.Form->Player.LockInput();
             Type(*w.Form, key);
             EXPECT_EQ(w.Captions()[0], "");
         }
@@ -187,7 +187,7 @@ TEST(ClickKeys, ControlCombinationsAreNoTypedCharacters)
 struct LetterRow {
     const char* name;
     std::string keys;
-    QAction* TMainForm::*item;
+    bool PlayerState::*item;  // whether its menu item is enabled
     std::function<void(TestWindow&)> prepare;  // a state in which the command does something
     std::function<int(TestWindow&)> effect;    // grows by one when the command runs
     void (TMainForm::*command)();
@@ -200,8 +200,8 @@ void Reading(TestWindow& w)
     for (int i = 0; i < 12; ++i) lines.push_back("line " + std::to_string(i));
     lines.push_back(".w");
     w.UseLines(lines);
-    w.Form->Save->setEnabled(true);
-    w.Form->Load->setEnabled(true);
+    w.Form->Player.SaveEnabled = true;
+    w.Form->Player.LoadEnabled = true;
     w.Form->MbtnClick();
     w.Form->MbtnClick();
 }
@@ -213,23 +213,23 @@ void Opened(TestWindow& w)
     for (int i = 0; i < 25; ++i) text += "line " + std::to_string(i) + "\r\n";
     const std::string path = w.WriteFile("story.snr", text);
     w.Create();
-    w.Form->ScenarioPath = path;
-    w.Form->OpenScenario();
+    w.Form->Player.ScenarioPath = path;
+    w.Form->Player.OpenScenario();
 }
 
 const LetterRow kLetterRows[] = {
-    {"open", "fF", &TMainForm::SLoad, [](TestWindow& w) { w.Create(); },
+    {"open", "fF", &PlayerState::SLoadEnabled, [](TestWindow& w) { w.Create(); },
      [](TestWindow& w) { return w.Dialogs.OpenShown; }, &TMainForm::SLoadClick},
-    {"version", "vV", &TMainForm::AboutVer, [](TestWindow& w) { w.Create(); },
+    {"version", "vV", &PlayerState::AboutVerEnabled, [](TestWindow& w) { w.Create(); },
      [](TestWindow& w) { return w.Dialogs.AboutShown; }, &TMainForm::AboutVerClick},
-    {"exit", "dD", &TMainForm::Exit, [](TestWindow& w) { w.Create(); },
+    {"exit", "dD", &PlayerState::ExitEnabled, [](TestWindow& w) { w.Create(); },
      [](TestWindow& w) { return CountOf(w.Dialogs.Messages, kCloseQuestion); }, &TMainForm::ExitClick},
-    {"reread", "rR", &TMainForm::MaeDoc, Reading, [](TestWindow& w) { return w.Form->PrevShown ? 1 : 0; },
+    {"reread", "rR", &PlayerState::MaeDocEnabled, Reading, [](TestWindow& w) { return w.Form->Player.PrevShown ? 1 : 0; },
      &TMainForm::MaeDocClick},
     // Saving and loading a bookmark end with a confirmation box.
-    {"save", "sS", &TMainForm::Save, Opened, [](TestWindow& w) { return int(w.Dialogs.Messages.size()); },
+    {"save", "sS", &PlayerState::SaveEnabled, Opened, [](TestWindow& w) { return int(w.Dialogs.Messages.size()); },
      &TMainForm::Save3Click},
-    {"load", "lL", &TMainForm::Load, Opened, [](TestWindow& w) { return int(w.Dialogs.Messages.size()); },
+    {"load", "lL", &PlayerState::LoadEnabled, Opened, [](TestWindow& w) { return int(w.Dialogs.Messages.size()); },
      &TMainForm::Load3Click},
 };
 
@@ -243,21 +243,20 @@ TEST_P(LetterKeys, RunTheCommandOnlyWhileTheItemIsEnabled)
         row.prepare(probe);
         const int before = row.effect(probe);
         (probe.Form.get()->*row.command)();
-        if (row.effect(probe) == before)
-            GTEST_SKIP() << row.name << ": the command itself shows nothing yet in this build";
+        ASSERT_EQ(row.effect(probe), before + 1) << row.name << ": the command itself must show";
     }
     for (char key : row.keys) {
         SCOPED_TRACE(std::string("key ") + key);
         TestWindow on;
         row.prepare(on);
-        (on.Form.get()->*row.item)->setEnabled(true);
+        on.Form->Player.*row.item = true;
         const int before = row.effect(on);
         Type(*on.Form, key);
         EXPECT_EQ(row.effect(on), before + 1);
 
         TestWindow off;
         row.prepare(off);
-        (off.Form.get()->*row.item)->setEnabled(false);
+        off.Form->Player.*row.item = false;
         const int beforeOff = row.effect(off);
         Type(*off.Form, key);
         EXPECT_EQ(row.effect(off), beforeOff);
@@ -273,7 +272,7 @@ TEST(LetterKeys, SaveAndLoadKeysDoNothingBeforeAScenarioIsOpen)
     w.Create();
     for (char key : std::string("sSlL")) Type(*w.Form, key);
     EXPECT_TRUE(w.Dialogs.Messages.empty());
-    EXPECT_FALSE(w.Form->CanAdvance);
+    EXPECT_FALSE(w.Form->Player.CanAdvance);
 }
 
 TEST(AnswerHighlight, ButtonUnderThePointerIsWhiteTheOthersSilver)

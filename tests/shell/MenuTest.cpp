@@ -123,11 +123,11 @@ TEST(PopupMenu, ReReadShortcutDoesNothingWhileDisabled)
     f.MbtnClick();
     ASSERT_FALSE(f.MaeDoc->isEnabled());
     f.MaeDoc->trigger();
-    EXPECT_FALSE(f.PrevShown);
+    EXPECT_FALSE(f.Player.PrevShown);
     f.MbtnClick();  // the page turns: the previous page can be shown
     ASSERT_TRUE(f.MaeDoc->isEnabled());
     f.MaeDoc->trigger();
-    EXPECT_TRUE(f.PrevShown);
+    EXPECT_TRUE(f.Player.PrevShown);
 }
 
 // ---- Enabling of Save, Load and MaeDoc through a reading --------------------
@@ -165,8 +165,8 @@ TEST(MenuEnabling, AcrossAReadingAndTheReRead)
 
     // A scenario in the state an open leaves: Save and Load on.
     w.UseLines(TwoPages());
-    f.Save->setEnabled(true);
-    f.Load->setEnabled(true);
+    f.Player.SaveEnabled = true;
+    f.Player.LoadEnabled = true;
     f.MbtnClick();
     EXPECT_EQ(EnabledOf(f), (Enabled{true, true, false})) << "first page";
     f.MbtnClick();
@@ -177,9 +177,9 @@ TEST(MenuEnabling, AcrossAReadingAndTheReRead)
 
     f.MbtnClick();
     EXPECT_EQ(EnabledOf(f), (Enabled{true, true, true})) << "current page restored";
-    EXPECT_FALSE(f.PrevShown);
+    EXPECT_FALSE(f.Player.PrevShown);
 
-    f.ResetPlayer();
+    f.Player.ResetPlayer();
     EXPECT_EQ(EnabledOf(f), (Enabled{true, true, false})) << "after a reset";
 }
 
@@ -188,17 +188,16 @@ TEST(MenuEnabling, OpeningAScenario)
     TestWindow w;
     const std::string path = w.WriteFile("story.snr", "Story\r\nfirst line\r\n.w\r\nsecond\r\n.w\r\n");
     w.Create();
-    w.Form->ScenarioPath = path;
-    w.Form->OpenScenario();
-    if (w.Form->ScenarioLines.Count() <= 3)
-        GTEST_SKIP() << "OpenScenario does not load files in this build yet";
+    w.Form->Player.ScenarioPath = path;
+    w.Form->Player.OpenScenario();
+    ASSERT_GT(w.Form->Player.ScenarioLines.Count(), 3) << "the scenario was loaded";
     EXPECT_EQ(EnabledOf(*w.Form), (Enabled{true, true, false}));
 
     // A missing file: no bookmarks.
-    w.Form->ScenarioPath = w.Folder + "missing.snr";
-    w.Form->OpenScenario();
+    w.Form->Player.ScenarioPath = w.Folder + "missing.snr";
+    w.Form->Player.OpenScenario();
     EXPECT_EQ(EnabledOf(*w.Form), (Enabled{false, false, false}));
-    EXPECT_FALSE(w.Form->CanAdvance);
+    EXPECT_FALSE(w.Form->Player.CanAdvance);
 }
 
 TEST(MenuEnabling, LoadingABookmark)
@@ -209,10 +208,10 @@ TEST(MenuEnabling, LoadingABookmark)
     text += ".w\r\n";
     const std::string path = w.WriteFile("story.snr", text);
     w.Create();
-    w.Form->ScenarioPath = path;
-    w.Form->OpenScenario();
-    if (w.Form->ScenarioLines.Count() <= 3 || w.Form->SaveLines.Count() == 0)
-        GTEST_SKIP() << "opening with a save file is not in this build yet";
+    w.Form->Player.ScenarioPath = path;
+    w.Form->Player.OpenScenario();
+    ASSERT_GT(w.Form->Player.ScenarioLines.Count(), 3) << "the scenario was loaded";
+    ASSERT_GT(w.Form->Player.SaveLines.Count(), 0) << "its save file was made";
     w.Form->MbtnClick();  // a page turn: the re-read command is on
     ASSERT_TRUE(w.Form->MaeDoc->isEnabled());
     w.Form->Load3Click();

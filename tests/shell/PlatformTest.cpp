@@ -66,7 +66,7 @@ TEST(MessageBoxes, SimpleBoxCarriesTheApplicationTitle)
     dialogs->ShowMessage(QStringLiteral("メッセージ"));
     EXPECT_EQ(seen.title, QStringLiteral("物語"));
     EXPECT_EQ(f.windowTitle(), QStringLiteral("物語"));
-    f.SetTitle(f.ProductName);
+    f.SetTitle(f.Player.ProductName);
 }
 
 TEST(AboutBox, ContentAndLayout)

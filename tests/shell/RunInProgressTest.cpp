@@ -59,10 +59,10 @@ TEST(RunInProgress, ASecondRunIsRefusedAndCommandsWaitForTheFirst)
     t.Sleeper.OnSleep = [&](int) {
         ASSERT_TRUE(f.RunInProgress());
         // Straight into the run loop, through the desktop's click, and a command.
-        f.UnlockInput();
+        f.Player.UnlockInput();
         f.MbtnClick();
         f.Dispatch(TMainForm::EventKind::Reader, [&] { order.push_back("click"); });
-        f.Dispatch(TMainForm::EventKind::Command, [&] { order.push_back("command " + std::to_string(f.LineCursor)); });
+        f.Dispatch(TMainForm::EventKind::Command, [&] { order.push_back("command " + std::to_string(f.Player.LineCursor)); });
         order.push_back("slept");
     };
     f.Dispatch(TMainForm::EventKind::Reader, [&] { f.MbtnClick(); });
@@ -72,7 +72,7 @@ TEST(RunInProgress, ASecondRunIsRefusedAndCommandsWaitForTheFirst)
     EXPECT_EQ(t.Captions()[0], "a");
     EXPECT_EQ(t.Captions()[1], "b");
     EXPECT_EQ(t.Captions()[2], "");
-    EXPECT_EQ(f.LineCursor, 5);
+    EXPECT_EQ(f.Player.LineCursor, 5);
     EXPECT_EQ(order, (std::vector<std::string>{"slept", "command 5"}));
 }
 
@@ -95,8 +95,8 @@ TEST_P(RunWaitTest, InputDuringTheWaitIsDroppedOrHeldAndTheStoryGoesOn)
     f.Dispatch(TMainForm::EventKind::Command, [&] { f.DropFile(path); });
     ASSERT_TRUE(SettleWithin(f, 5000));
     ASSERT_EQ(t.Captions()[0], "one");
-    const int afterFirst = f.LineCursor;
-    f.UnlockInput();
+    const int afterFirst = f.Player.LineCursor;
+    f.Player.UnlockInput();
 
     bool injected = false;
     QElapsedTimer clock;
@@ -122,23 +122,23 @@ TEST_P(RunWaitTest, InputDuringTheWaitIsDroppedOrHeldAndTheStoryGoesOn)
     EXPECT_EQ(t.Captions()[0], "one");
     EXPECT_EQ(t.Captions()[1], "two");
     EXPECT_EQ(t.Captions()[2], "");
-    const int afterRun = f.LineCursor;
+    const int afterRun = f.Player.LineCursor;
     EXPECT_GT(afterRun, afterFirst);
-    EXPECT_TRUE(f.CanAdvance);
+    EXPECT_TRUE(f.Player.CanAdvance);
     // The held commands ran in order after the run, then the close question.
     EXPECT_EQ(t.Dialogs.Messages,
               (std::vector<std::string>{"しおり「は」を、ここに挟みました。", "しおり「い」を、ここに挟みました。", "終了しますか？"}));
     EXPECT_TRUE(f.isVisible());
 
     // The story goes on, and the bookmarks hold the state after the run.
-    f.UnlockInput();
+    f.Player.UnlockInput();
     f.Dispatch(TMainForm::EventKind::Reader, [&] { f.MbtnClick(); });
     ASSERT_TRUE(SettleWithin(f, 5000));
     EXPECT_EQ(t.Captions()[2], "three");
     for (int slot : {1, 3}) {
-        f.Dispatch(TMainForm::EventKind::Command, [&] { f.LoadBookmark(slot); });
+        f.Dispatch(TMainForm::EventKind::Command, [&] { f.Player.LoadBookmark(slot); });
         ASSERT_TRUE(SettleWithin(f, 5000));
-        EXPECT_EQ(f.LineCursor, afterRun) << slot;
+        EXPECT_EQ(f.Player.LineCursor, afterRun) << slot;
         EXPECT_EQ(t.Captions()[1], "two") << slot;
         EXPECT_EQ(t.Captions()[2], "") << slot;
     }

@@ -35,12 +35,12 @@ TEST(StartUp, StateAfterStartWithoutArgument)
 {
     TestWindow w;
     TMainForm& f = w.Create();
-    EXPECT_EQ(f.ProductName, "Qorix");
-    EXPECT_EQ(f.BaseName, "mepla");
-    EXPECT_EQ(f.SaveExt, ".ssv");
-    EXPECT_EQ(f.TextLineCount, 10);
-    EXPECT_EQ(f.CenterDivisor, 2);
-    EXPECT_EQ(f.ProgramFolder, w.Folder);
+    EXPECT_EQ(f.Player.ProductName, "Qorix");
+    EXPECT_EQ(f.Player.BaseName, "mepla");
+    EXPECT_EQ(f.Player.SaveExt, ".ssv");
+    EXPECT_EQ(f.Player.TextLineCount, 10);
+    EXPECT_EQ(f.Player.CenterDivisor, 2);
+    EXPECT_EQ(f.Player.ProgramFolder, w.Folder);
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Qorix"));
     EXPECT_EQ(f.size(), QSize(640, 480));
     EXPECT_EQ(f.MainPanel->geometry(), QRect(0, 0, 640, 480));
@@ -48,12 +48,16 @@ TEST(StartUp, StateAfterStartWithoutArgument)
     EXPECT_EQ(f.Mbtn->geometry(), QRect(0, 0, 640, 480));
     EXPECT_EQ(f.Mbtn->Caption(), "");
     EXPECT_EQ(f.palette().color(QPalette::Window), QColor(Qt::black));
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(f.TextLines[i], f.ShadowLabels[i]);
-    for (int level = 1; level <= 5; ++level) EXPECT_NE(f.MaskPics[level], nullptr);
-    EXPECT_FALSE(f.CanAdvance);
-    EXPECT_EQ(f.ScenarioLines.Lines(), (std::vector<std::string>{"", "", ""}));
-    EXPECT_EQ(f.SaveLines.Count(), 0);
-    for (unsigned char g : f.GlobalFlags) EXPECT_EQ(g, 0);
+    // The ten labels show the player's ten lines, top to bottom.
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(f.ShadowLabels[i]->Caption(), f.Player.TextLines[i].Caption);
+        EXPECT_EQ(f.ShadowLabels[i]->geometry().top(), 50 + 35 * i);
+    }
+    for (int level = 1; level <= 5; ++level) EXPECT_NE(f.Player.MaskPics[level], nullptr);
+    EXPECT_FALSE(f.Player.CanAdvance);
+    EXPECT_EQ(f.Player.ScenarioLines.Lines(), (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(f.Player.SaveLines.Count(), 0);
+    for (unsigned char g : f.Player.GlobalFlags) EXPECT_EQ(g, 0);
     EXPECT_TRUE(f.acceptDrops());
     ASSERT_NE(f.ChangeDisplay, nullptr);
     EXPECT_EQ(f.ChangeDisplay->OrigWidth, 1024);
@@ -77,7 +81,7 @@ TEST(StartUp, TitleScreenIsTheNameThreeTimesOnTheBlackPicture)
     TMainForm& f = w.Create();
     const QImage& pic = f.Gamen->Picture;
     ASSERT_FALSE(pic.isNull());
-    const QImage& black = *f.MaskPics[5];
+    const QImage& black = *f.Player.MaskPics[5];
     ASSERT_EQ(pic.size(), black.size()) << "the title is drawn on the picture of the fifth mask";
     const Box grey = BoxOf(pic, 0x808080, black), silver = BoxOf(pic, 0xC0C0C0, black),
               white = BoxOf(pic, 0xFFFFFF, black);
@@ -99,7 +103,7 @@ TEST(StartUp, TitleScreenIsTheNameThreeTimesOnTheBlackPicture)
     EXPECT_LT(white.bottom - white.top, 80);
     EXPECT_LT(white.right, 640) << "the name fits the picture";
     // Drawn on a copy: the mask picture itself stays as it was.
-    EXPECT_EQ(*f.MaskPics[5], MakeMaskPicture(5));
+    EXPECT_EQ(*f.Player.MaskPics[5], MakeMaskPicture(5));
 }
 
 TEST(StartUp, ArgumentExtensionMustBeOneOfTheFourForms)
@@ -121,8 +125,8 @@ TEST(StartUp, ArgumentExtensionMustBeOneOfTheFourForms)
         EXPECT_EQ(CountOf(w.Dialogs.Messages, kWrongExtension), c.accepted ? 0 : 1);
         if (!c.accepted) {
             EXPECT_EQ(w.Dialogs.Messages.size(), 1u);
-            EXPECT_EQ(w.Form->ScenarioPath, "") << "nothing is opened";
-            EXPECT_FALSE(w.Form->CanAdvance);
+            EXPECT_EQ(w.Form->Player.ScenarioPath, "") << "nothing is opened";
+            EXPECT_FALSE(w.Form->Player.CanAdvance);
             EXPECT_FALSE(w.Form->Save->isEnabled());
         }
     }
@@ -133,9 +137,9 @@ TEST(StartUp, ScenarioArgumentIsOpenBeforeTheWindowIsShown)
     TestWindow w;
     const std::string path = w.WriteFile("story.txt", "Story\r\nThe first line.\r\n");
     TMainForm& f = w.Create(path);
-    if (f.ScenarioLines.Count() <= 3) GTEST_SKIP() << "OpenScenario does not load files in this build yet";
+    ASSERT_GT(f.Player.ScenarioLines.Count(), 3) << "the scenario was loaded";
     EXPECT_FALSE(f.isVisible());
-    EXPECT_EQ(f.ScenarioPath, path);
+    EXPECT_EQ(f.Player.ScenarioPath, path);
     EXPECT_EQ(w.Captions()[0], "The first line.");
     EXPECT_TRUE(f.Save->isEnabled());
     EXPECT_TRUE(w.Dialogs.Messages.empty());
@@ -159,12 +163,11 @@ TEST(StartUp, AFailingStepIsReportedAndTheRestStillRuns)
     TMainForm& f = *w.Form;
 
     // The steps after the recent list: the title screen and the argument.
-    EXPECT_FALSE(BoxOf(f.Gamen->Picture, 0xFFFFFF, *f.MaskPics[5]).Empty());
+    EXPECT_FALSE(BoxOf(f.Gamen->Picture, 0xFFFFFF, *f.Player.MaskPics[5]).Empty());
     ASSERT_FALSE(w.Dialogs.Messages.empty());
     EXPECT_EQ(w.Dialogs.Messages.back(), kWrongExtension);
-    EXPECT_FALSE(f.CanAdvance);
-    if (w.Dialogs.Messages.size() < 2) GTEST_SKIP() << "the recent-file list is not read in this build yet";
-    EXPECT_EQ(w.Dialogs.Messages.size(), 2u);
+    EXPECT_FALSE(f.Player.CanAdvance);
+    ASSERT_EQ(w.Dialogs.Messages.size(), 2u);
     EXPECT_NE(w.Dialogs.Messages.front().find("plain"), std::string::npos)
         << "the file message names the file: " << w.Dialogs.Messages.front();
 }
@@ -176,8 +179,8 @@ void Busy(TestWindow& w)
 {
     w.Display.Modes = {{1024, 768, 1}, {800, 600, 2}};
     w.UseLines({"T", "first", ".w", "second", ".w"});
-    w.Form->Save->setEnabled(true);
-    w.Form->Load->setEnabled(true);
+    w.Form->Player.SaveEnabled = true;
+    w.Form->Player.LoadEnabled = true;
     w.Form->MbtnClick();
     w.Form->FullScreen(800, 600);
 }
@@ -198,15 +201,15 @@ TEST(Close, EveryWayAsksAndNoLeavesEverything)
         Busy(w);
         TMainForm& f = *w.Form;
         const auto captions = w.Captions();
-        const auto lines = f.ScenarioLines.Lines();
-        const int cursor = f.LineCursor;
+        const auto lines = f.Player.ScenarioLines.Lines();
+        const int cursor = f.Player.LineCursor;
         w.Dialogs.YesNoAnswers = {false};
         way(f);
         EXPECT_EQ(w.Dialogs.Messages, (std::vector<std::string>{kCloseQuestion}));
         EXPECT_EQ(w.Captions(), captions);
-        EXPECT_EQ(f.ScenarioLines.Lines(), lines);
-        EXPECT_EQ(f.LineCursor, cursor);
-        EXPECT_TRUE(f.CanAdvance);
+        EXPECT_EQ(f.Player.ScenarioLines.Lines(), lines);
+        EXPECT_EQ(f.Player.LineCursor, cursor);
+        EXPECT_TRUE(f.Player.CanAdvance);
         EXPECT_TRUE(f.Save->isEnabled());
         EXPECT_EQ(w.Display.Width, 800) << "the display stays";
         EXPECT_TRUE(f.ChangeDisplay->Changed);
@@ -228,9 +231,9 @@ TEST(Close, YesReleasesTheListsAndRestoresTheDisplay)
     f.show();
     EXPECT_TRUE(f.close());
     EXPECT_FALSE(f.isVisible());
-    EXPECT_EQ(f.ScenarioLines.Count(), 0);
-    EXPECT_EQ(f.SaveLines.Count(), 0);
-    EXPECT_EQ(f.RecentList.Count(), 0);
+    EXPECT_EQ(f.Player.ScenarioLines.Count(), 0);
+    EXPECT_EQ(f.Player.SaveLines.Count(), 0);
+    EXPECT_EQ(f.Player.RecentList.Count(), 0);
     EXPECT_EQ(w.Display.Applied, (std::vector<long>{2, 1}));
     EXPECT_EQ(w.Display.Width, 1024);
     EXPECT_FALSE(f.ChangeDisplay->Changed);
@@ -244,14 +247,14 @@ TEST(Close, AnErrorWritingTheRecentListStillRestoresTheDisplay)
     w.Create();
     Busy(w);
     TMainForm& f = *w.Form;
-    f.ProgramFolder = w.Folder + "plain/";  // the recent-file list cannot be written there
+    f.Player.ProgramFolder = w.Folder + "plain/";  // the recent-file list cannot be written there
     w.Dialogs.YesNoAnswers = {true};
     EXPECT_TRUE(f.close());
     EXPECT_EQ(w.Display.Width, 1024);
     EXPECT_FALSE(f.ChangeDisplay->Changed);
     ASSERT_GE(w.Dialogs.Messages.size(), 1u);
     EXPECT_EQ(w.Dialogs.Messages.front(), kCloseQuestion);
-    if (w.Dialogs.Messages.size() < 2) GTEST_SKIP() << "the recent-file list is not written in this build yet";
+    ASSERT_EQ(w.Dialogs.Messages.size(), 2u);
     EXPECT_NE(w.Dialogs.Messages[1].find("plain"), std::string::npos) << w.Dialogs.Messages[1];
 }
 

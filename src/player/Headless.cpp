@@ -1,0 +1,95 @@
+#include "player/Headless.h"
+
+#include <QTemporaryDir>
+#include <ostream>
+
+#include "base/Paths.h"
+#include "player/Player.h"
+#include "player/RecordingStage.h"
+
+namespace {
+
+class SilentDialogs : public IDialogs {
+public:
+    void ShowMessage(const QString&) override {}
+    // The only question is the close; a headless reading never quits by itself.
+    bool AskYesNo(const QString&) override { return false; }
+    std::optional<std::string> ChooseScenarioFile() override { return std::nullopt; }
+    void ShowAbout() override {}
+};
+
+class NoSleep : public ISleeper {
+public:
+    void Sleep(int) override {}
+};
+
+// Gives one input to the player; false when it names nothing.
+bool Give(TPlayer& p, const std::string& input)
+{
+    auto slot = [&](const char* word) -> int {
+        const std::string w(word);
+        if (input.size() != w.size() + 2 || input.compare(0, w.size() + 1, w + " ") != 0) return 0;
+        const char n = input.back();
+        return n >= '1' && n <= '3' ? n - '0' : 0;
+    };
+    // The reader clicks only after the input lock has lifted.
+    p.UnlockInput();
+    if (input == "click") p.Guarded([&] { p.MbtnClick(); });
+    else if (input == "a" || input == "b" || input == "c") p.Guarded([&] { p.FormKeyPress(input[0]); });
+    else if (input == "reread") p.Guarded([&] { p.FormKeyPress('r'); });
+    // Through the menu's commands, so their notices are part of the transcript.
+    else if (const int n = slot("save")) p.Guarded([&] {
+        if (p.SaveEnabled) (p.*(n == 1 ? &TPlayer::Save1Click : n == 2 ? &TPlayer::Save2Click : &TPlayer::Save3Click))();
+    });
+    else if (const int n = slot("load")) p.Guarded([&] {
+        if (p.LoadEnabled) (p.*(n == 1 ? &TPlayer::Load1Click : n == 2 ? &TPlayer::Load2Click : &TPlayer::Load3Click))();
+    });
+    else if (input.size() == 5 && input.compare(0, 4, "key ") == 0) p.Guarded([&] { p.FormKeyPress(input[4]); });
+    else return false;
+    return true;
+}
+
+} // namespace
+
+int RunHeadless(const std::string& scenario, const std::vector<std::string>& inputs, std::ostream& out,
+                std::ostream& err)
+{
+    // The recent list and the working copy of this reading go to a folder of
+    // its own, so a headless run leaves the reader's player as it was.
+    QTemporaryDir programFolder;
+    if (!programFolder.isValid()) {
+        err << "qorix: no temporary folder for the headless run\n";
+        return 2;
+    }
+    SilentDialogs dialogs;
+    NoSleep sleeper;
+    TRecordingStage stage(dialogs, sleeper);
+    TRecordingMusic music(stage);
+    TRecordingSound sound(stage);
+    TPlayer player(stage, music, sound);
+    stage.Attach(player);
+    player.Start(programFolder.path().toStdString() + "/");
+    size_t printed = 0;
+    auto flush = [&] {
+        for (; printed < stage.Transcript.size(); ++printed) out << stage.Transcript[printed] << '\n';
+    };
+    player.ScenarioPath = scenario;
+    stage.Note("open " + ExtractFileName(scenario));
+    player.Guarded([&] { player.OpenScenario(); });
+    stage.RecordPage();
+    flush();
+    int status = 0;
+    for (const std::string& input : inputs) {
+        if (input.empty()) continue;
+        stage.Note("> " + input);
+        if (!Give(player, input)) {
+            err << "qorix: unknown input \"" << input << "\"\n";
+            status = 2;
+            continue;
+        }
+        stage.RecordPage();
+        flush();
+    }
+    flush();
+    return status;
+}

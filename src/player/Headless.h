@@ -1,0 +1,13 @@
+// Plays a scenario with no window, no sound and no waiting, from a list of the
+// reader's inputs, and writes what a reader would have seen and heard.
+#pragma once
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+// Inputs, one per entry: "click", "a", "b" or "c" (an answer), "reread",
+// "save N" and "load N" (bookmark N, 1 to 3), "key X" (a typed character).
+// Returns 0 when every input was understood, 2 otherwise; errors of the
+// scenario itself are part of the transcript ("box ..."), as the reader sees them.
+int RunHeadless(const std::string& scenario, const std::vector<std::string>& inputs, std::ostream& out,
+                std::ostream& err);

@@ -1,0 +1,188 @@
+// The player's own operations: construction, start and close, the reset, the
+// error display, the key map and the recent entries.
+#include "player/Player.h"
+
+#include <chrono>
+#include <new>
+
+#include "base/Errors.h"
+#include "base/Paths.h"
+#include "base/Sjis.h"
+#include "present/Masks.h"
+
+namespace {
+
+// Lines 7 to 10 of the first page, before any scenario.
+const char* const kStartCaptions[4] = {
+    "　　サウンドノベルシナリオプレーヤーです。",
+    "　　右クリックでポップアップメニューが開きます。",
+    "　　まず、シナリオファイルを読み込んでください。",
+    "　　テキストリーダーとしても使えます。",
+};
+
+// Before any scenario and after a failed open no answer is on offer, although
+// CanAdvance is false; an answer key then has no label to go to and would run
+// the empty line list, so it is ignored. A pending choice shows button A,
+// unless the previous page hides it for the moment.
+bool AnswerOnOffer(const TPlayer& f)
+{
+    return f.Abtn.Visible || f.PrevShown;
+}
+
+} // namespace
+
+TPlayer::TPlayer(Stage& stage, IMusicPlayer& music, ISoundPlayer& sound)
+    : stage_(stage), music_(music), sound_(sound)
+{
+    for (int n = 7; n <= 10; ++n) TextLines[static_cast<size_t>(n - 1)].Caption = Utf8ToSjis(kStartCaptions[n - 7]);
+    BackPic.Bounds = QRect(376, 56, 33, 33);
+    PersonPic.Bounds = QRect(416, 56, 33, 25);
+    SubPic.Bounds = QRect(424, 284, 100, 100);
+    for (int level = 1; level <= 5; ++level) masks_[static_cast<size_t>(level)] = MakeMaskPicture(level);
+    Sprite.SetCount(1);
+    Sprite.SetIndex(0);
+    Sprite.Transparent = true;
+    Sprite.Centering = false;
+    Sprite.SetColorKey(qRgb(255, 255, 255));
+}
+
+void TPlayer::Guarded(const std::function<void()>& operation)
+{
+    try {
+        operation();
+    } catch (const Exception& e) {
+        ShowMessage(e.Message());
+    } catch (const std::bad_alloc&) {
+        ShowMessage("メモリが足りません");
+    } catch (const std::exception& e) {
+        ShowMessage(e.what());
+    }
+}
+
+void TPlayer::ShowMessage(const std::string& utf8Text)
+{
+    stage_.ShowMessage(utf8Text);
+}
+
+void TPlayer::Wait(int milliseconds)
+{
+    const auto start = std::chrono::steady_clock::now();
+    stage_.Sleep(milliseconds);
+    WaitedMilliseconds +=
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+void TPlayer::Start(const std::string& programFolder)
+{
+    ProductName = "Qorix";
+    BaseName = "mepla";
+    SaveExt = ".ssv";
+    TextLineCount = 10;
+    CenterDivisor = 2;
+    ProgramFolder = programFolder;
+    SetTitle(ProductName);
+    for (int level = 1; level <= 5; ++level) MaskPics[static_cast<size_t>(level)] = &masks_[static_cast<size_t>(level)];
+    GlobalFlags.fill(0);
+    CanAdvance = false;
+    ScenarioLines = TStringList({"", "", ""});
+    SaveLines.Clear();
+    RecentList.Clear();
+    // A step that fails is reported and start-up goes on.
+    Guarded([this] { LoadRecentFile(); });
+}
+
+void TPlayer::Close()
+{
+    ScenarioLines.Clear();
+    SaveLines.Clear();
+    Guarded([this] { SaveRecentFile(); });
+    RecentList.Clear();
+}
+
+void TPlayer::ResetPlayer()
+{
+    StopMusic();
+    PrevPageSpeaker.clear();
+    PageSpeaker.clear();
+    for (int i = 0; i < 10; ++i) {
+        PrevPageText[static_cast<size_t>(i)].clear();
+        PageText[static_cast<size_t>(i)].clear();
+        TextLines[static_cast<size_t>(i)].Color = qRgb(255, 255, 255);
+    }
+    MaeDocEnabled = false;
+    PrevShown = false;
+    LineCursor = 1;
+    TextLineIndex = 0;
+    FadeLevel = 1;
+    ShadeLevel = 3;
+    BackPicName = "nothing";
+    SubPicName = "nothing";
+    FadeColor = "black";
+    for (int s = 1; s <= 4; ++s) {
+        PersonPicName[static_cast<size_t>(s)] = "nothing";
+        PersonPos[static_cast<size_t>(s)] = "c";
+    }
+    TransitionMode = "normal";
+    ComposeScreen();
+    for (TLabelState& l : TextLines) l.Caption.clear();
+    HitoNamaeLabel.Caption.clear();
+    StoryFlags.fill(0);
+    HideAnswers();
+}
+
+void TPlayer::FormKeyPress(int ch)
+{
+    switch (ch) {
+    case ' ':
+    case 13:
+        MbtnClick();
+        return;
+    case '1': case 'a': case 'A':
+        if (!CanAdvance && AnswerOnOffer(*this)) AbtnClick();
+        return;
+    case '2': case 'b': case 'B':
+        if (!CanAdvance && AnswerOnOffer(*this)) BbtnClick();
+        return;
+    case '3': case 'c': case 'C':
+        if (!CanAdvance && AnswerOnOffer(*this)) CbtnClick();
+        return;
+    case 'f': case 'F':
+        if (SLoadEnabled) SLoadClick();
+        return;
+    case 'v': case 'V':
+        if (AboutVerEnabled) AboutVerClick();
+        return;
+    case 'd': case 'D':
+        if (ExitEnabled) ExitClick();
+        return;
+    case 'r': case 'R':
+        if (MaeDocEnabled) MaeDocClick();
+        return;
+    case 's': case 'S':
+        if (SaveEnabled) Save3Click();
+        return;
+    case 'l': case 'L':
+        if (LoadEnabled) Load3Click();
+        return;
+    default:
+        return;
+    }
+}
+
+std::string TPlayer::RirekiCaption(int n) const
+{
+    return n >= 1 && n <= 3 ? Rireki[static_cast<size_t>(n - 1)] : std::string();
+}
+
+void TPlayer::SetRirekiCaption(int n, const std::string& bytes)
+{
+    if (n < 1 || n > 3) return;
+    Rireki[static_cast<size_t>(n - 1)] = bytes;
+    stage_.Changed();
+}
+
+bool IsScenarioFileName(const std::string& path)
+{
+    const std::string ext = ExtractFileExt(path);
+    return ext == ".txt" || ext == ".TXT" || ext == ".snr" || ext == ".SNR";
+}

@@ -1,0 +1,141 @@
+// The player: its state record and every operation of the story on it. It
+// reaches the screen and the desktop only through a Stage and the music and
+// sound services, so it runs the same in the window, in the headless runner
+// and in tests. The operations are defined in the folder of their subsystem:
+// src/interp (run loop, commands, branching), src/present (composition,
+// transitions, music), src/persist (save file, recent list), src/scenario
+// (opening and normalisation).
+#pragma once
+#include <QImage>
+#include <array>
+#include <functional>
+#include <string>
+
+#include "player/PlayerState.h"
+#include "player/Services.h"
+#include "player/Stage.h"
+#include "widgets/JpegImage.h"
+#include "widgets/SpriteStrip.h"
+
+class TPlayer : public PlayerState {
+public:
+    TPlayer(Stage& stage, IMusicPlayer& music, ISoundPlayer& sound);
+    TPlayer(const TPlayer&) = delete;
+    TPlayer& operator=(const TPlayer&) = delete;
+
+    Stage& GetStage() { return stage_; }
+    IMusicPlayer& BGMPlayer() { return music_; }
+    ISoundPlayer& SoundPlayer() { return sound_; }
+
+    // Loaders of the pictures and the sprite that places persons.
+    TJPEGImage BackPic, PersonPic, SubPic;
+    TSprite Sprite;
+
+    // Runs an operation: an error it raises is shown in a message box with
+    // its text, and the player goes on with the state reached so far.
+    void Guarded(const std::function<void()>& operation);
+    void ShowMessage(const std::string& utf8Text);
+
+    // ---- Start and close ----------------------------------------------
+    // The fixed values of the state and the recent list; programFolder ends in "/".
+    void Start(const std::string& programFolder);
+    // Writes the recent list; the lists are released.
+    void Close();
+    void ResetPlayer();
+
+    // ---- Interpreter (src/interp) ---------------------------------------
+    void RunScenario();
+    void MbtnClick();
+    void HoldPage();
+    void TurnPage();
+    void ShowPrevPage();
+    void RestorePage();
+    void LockInput();
+    void UnlockInput();
+    void WaitTimerTimer() { UnlockInput(); }
+    void MaeDocClick() { ShowPrevPage(); }
+    // Executes one command line; returns true when the run stops after it.
+    bool ExecuteCommand(const std::string& head, const std::string& argument);
+    void ClearPage();
+    void JumpToLabel(const std::string& name);
+    void ShowAnswers();
+    void HideAnswers();
+    void AbtnClick();
+    void BbtnClick();
+    void CbtnClick();
+    void AnswerClick(const std::string& label);
+    void RepaintText() { stage_.PaintText(); }
+    // The typed-character key map.
+    void FormKeyPress(int ch);
+    void AboutVerClick() { stage_.ShowAbout(); }
+    void ExitClick() { stage_.RequestClose(); }
+
+    // ---- Presentation (src/present) -------------------------------------
+    void ComposeScreen();
+    void LoadPicture(TJPEGImage& loader, const std::string& path);
+    void PlacePerson(const std::string& path, const std::string& position);
+    void DrawSubPicture(QImage& target);
+    void ApplyMask(int level, QImage& target);
+    void FadeOut();
+    void FadeIn(int lowest);
+    void PanVertical();
+    void PanHorizontal();
+    void ChangeMusic(const std::string& argument);
+    void StopMusic();
+    void BGMLoopTimerTimer();
+    void PlaySoundEffect(const std::string& argument);
+    void HideText();  // hides the speaker label and the ten lines, drawn at once
+    void ShowText();  // makes them visible again, drawn at once
+
+    // ---- Persistence (src/persist) --------------------------------------
+    std::string SavePath() const;
+    void OpenSaveFile();
+    void CreateSaveFile();
+    void WriteGlobalFlags();
+    void SaveBookmark(int slot);
+    void LoadBookmark(int slot);
+    void Save1Click();
+    void Save2Click();
+    void Save3Click();
+    void Load1Click();
+    void Load2Click();
+    void Load3Click();
+    std::string RecentFilePath() const;
+    void LoadRecentFile();
+    void SaveRecentFile();
+    std::string RirekiCaption(int n) const;  // n = 1..3
+    void SetRirekiCaption(int n, const std::string& bytes);
+
+    // ---- Scenario files (src/scenario) ----------------------------------
+    void OpenScenario();
+    void LoadScenario();
+    void SLoadClick();
+    void Rireki1Click();
+    void Rireki2Click();
+    void Rireki3Click();
+    void RirekiClick(int n);
+    // A dropped file; only the first of several counts.
+    void DropFile(const std::string& path);
+    void SetTitle(const std::string& bytes) { stage_.SetTitle(bytes); }
+
+    // A pause or a transition step on the stage; the time it took is added to
+    // WaitedMilliseconds, so that a run's own work can be told from its waits.
+    void Wait(int milliseconds);
+    long long WaitedMilliseconds = 0;
+    // How far one run may go without stopping for the reader. A page holds
+    // ten lines and a scene is set in a few dozen commands; ten million lines
+    // take well under a second when they do nothing, and ten seconds of work
+    // (waits not counted) is longer than any scene takes to compose.
+    long long MostLinesPerRun = 10'000'000;
+    long long MostWorkPerRun = 10'000;  // milliseconds
+
+private:
+    Stage& stage_;
+    IMusicPlayer& music_;
+    ISoundPlayer& sound_;
+    std::array<QImage, 6> masks_;
+    bool running_ = false;  // RunScenario is executing
+};
+
+// ".txt", ".TXT", ".snr" or ".SNR": what the command line and a drop take.
+bool IsScenarioFileName(const std::string& path);

@@ -1,0 +1,78 @@
+// Everything the player is at a moment, as one plain record: the fields of the
+// running scenario under their own names, and what the reader sees (the page,
+// the speaker, the answers, the screen picture, which commands are on offer).
+// The window shows this record; it holds no state of the story itself.
+#pragma once
+#include <QImage>
+#include <array>
+#include <string>
+
+#include "base/LineList.h"
+
+// A text label as the reader sees it.
+struct TLabelState {
+    std::string Caption;
+    QRgb Color = qRgb(255, 255, 255);
+    bool Visible = true;
+    bool Enabled = true;  // takes clicks (the answer buttons)
+};
+
+struct PlayerState {
+    int TextLineCount = 0;
+    int CenterDivisor = 0;
+    std::string ProductName;
+    std::string BaseName;
+    std::string SaveExt;
+    int ScreenWidth = 0, ScreenHeight = 0;
+    bool CanAdvance = false;
+    std::array<unsigned char, 50> StoryFlags{};
+    std::array<unsigned char, 30> GlobalFlags{};
+    bool InputLocked = false;
+    // ShadowLabel1 ... ShadowLabel10, top to bottom.
+    std::array<TLabelState, 10> TextLines;
+    std::array<std::string, 11> PageText;
+    std::array<std::string, 11> PrevPageText;
+    std::string PageSpeaker;
+    std::string PrevPageSpeaker;
+    bool PrevShown = false;
+    std::array<const QImage*, 6> MaskPics{};  // levels 1 to 5; [0] unused
+    std::string FadeColor;
+    std::string TransitionMode;
+    bool BackChanged = false;
+    int TextLineIndex = 0;
+    int FadeLevel = 0;
+    int ShadeLevel = 0;
+    std::string ScenarioPath;
+    std::string ScenarioFolder;
+    TStringList ScenarioLines;
+    int LineCursor = 0;
+    std::string ProgramFolder;
+    TStringList SaveLines;
+    TStringList RecentList;
+    int SaveCursor = 0;
+    std::string BackPicName;
+    std::string SubPicName;
+    std::array<std::string, 5> PersonPicName;  // slots 1 to 4; [0] unused
+    std::array<std::string, 5> PersonPos;      // slots 1 to 4; [0] unused
+    std::string AnswerLabelA, AnswerLabelB, AnswerLabelC;
+
+    // What the window's components show.
+    QImage Gamen;                    // the screen picture
+    QImage BufPic, TmpPic, RollPic;  // work pictures of the composition
+    // The speaker's name; hidden until the first composition.
+    TLabelState HitoNamaeLabel{"      ", qRgb(255, 255, 255), false};
+    // The answer buttons A, B and C: a shown button is also enabled.
+    TLabelState Abtn{"\x82\x60\x83\x7b\x83\x5e\x83\x93", qRgb(128, 128, 128), false};  // "Ａボタン"
+    TLabelState Bbtn{"\x82\x61\x83\x7b\x83\x5e\x83\x93", qRgb(128, 128, 128), false};  // "Ｂボタン"
+    TLabelState Cbtn{"\x82\x62\x83\x7b\x83\x5e\x83\x93", qRgb(128, 128, 128), false};  // "Ｃボタン"
+    // The recent entries Rireki1 ... Rireki3: scenario paths, most recent first.
+    std::array<std::string, 3> Rireki;
+    // The menu commands the key map and the shortcuts ask about. Only the
+    // first three ever change.
+    bool SaveEnabled = false;
+    bool LoadEnabled = false;
+    bool MaeDocEnabled = false;
+    bool SLoadEnabled = true;
+    bool AboutVerEnabled = true;
+    bool ExitEnabled = true;
+};

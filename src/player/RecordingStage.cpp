@@ -1,0 +1,147 @@
+#include "player/RecordingStage.h"
+
+#include "base/Errors.h"
+#include "base/LineList.h"
+#include "base/Paths.h"
+#include "base/Sjis.h"
+
+namespace {
+
+std::string Level(const PlayerState& s)
+{
+    return "tint " + std::to_string(s.FadeLevel) + " " + s.FadeColor;
+}
+
+} // namespace
+
+std::string TRecordingStage::Short(const std::string& name) const
+{
+    const std::string& folder = state_ ? state_->ScenarioFolder : std::string();
+    if (!folder.empty() && name.compare(0, folder.size(), folder) == 0) return SjisToUtf8(name.substr(folder.size()));
+    return SjisToUtf8(name);
+}
+
+std::string TRecordingStage::Layers() const
+{
+    const PlayerState& s = *state_;
+    std::string out = "back " + Short(s.BackPicName);
+    for (size_t slot = 1; slot <= 4; ++slot)
+        if (s.PersonPicName[slot] != "nothing")
+            out += ", person " + std::to_string(slot) + s.PersonPos[slot] + " " + Short(s.PersonPicName[slot]);
+    if (s.SubPicName != "nothing") out += ", sub " + Short(s.SubPicName);
+    return out + ", " + Level(s);
+}
+
+void TRecordingStage::PaintFrame(const std::string& step)
+{
+    if (!state_) return;
+    // A frame drawn again unchanged (a pan step's second repaint, the
+    // repaints around a pause) is nothing new to the reader.
+    const qint64 key = state_->Gamen.cacheKey();
+    if (key == lastFrame_ && step == lastStep_) return;
+    lastFrame_ = key;
+    lastStep_ = step;
+    Transcript.push_back("frame " + (step.empty() ? Layers() : step));
+}
+
+void TRecordingStage::PaintText()
+{
+    if (!state_) return;
+    const bool shown = state_->TextLines[0].Visible;
+    if (shown == textShown_) return;
+    textShown_ = shown;
+    Transcript.push_back(shown ? "text shown" : "text hidden");
+}
+
+void TRecordingStage::RecordPage()
+{
+    if (!state_) return;
+    const PlayerState& s = *state_;
+    std::vector<std::string> page;
+    for (const TLabelState& line : s.TextLines)
+        if (!line.Caption.empty()) page.push_back("| " + SjisToUtf8(line.Caption));
+    if (s.HitoNamaeLabel.Visible && !s.HitoNamaeLabel.Caption.empty() &&
+        s.HitoNamaeLabel.Caption.find_first_not_of(' ') != std::string::npos)
+        page.push_back("speaker " + SjisToUtf8(s.HitoNamaeLabel.Caption));
+    if (s.Abtn.Visible) {
+        std::string answers = "answers A " + SjisToUtf8(s.Abtn.Caption) + " / B " + SjisToUtf8(s.Bbtn.Caption);
+        if (s.Cbtn.Visible) answers += " / C " + SjisToUtf8(s.Cbtn.Caption);
+        page.push_back(answers);
+    }
+    if (s.PrevShown) page.push_back("(the previous page)");
+    // A page the reader already saw as it is is not written again.
+    if (page == lastPage_) return;
+    if (page.empty()) page.push_back("(empty page)");
+    lastPage_ = page;
+    Transcript.insert(Transcript.end(), page.begin(), page.end());
+}
+
+void TRecordingStage::SetTitle(const std::string& sjis)
+{
+    Title = sjis;
+}
+
+void TRecordingStage::Sleep(int milliseconds)
+{
+    Transcript.push_back("wait " + std::to_string(milliseconds));
+    sleeper_.Sleep(milliseconds);
+}
+
+void TRecordingStage::ShowMessage(const std::string& utf8)
+{
+    Transcript.push_back("box " + utf8);
+    dialogs_.ShowMessage(QString::fromStdString(utf8));
+}
+
+bool TRecordingStage::AskYesNo(const std::string& utf8)
+{
+    const bool yes = dialogs_.AskYesNo(QString::fromStdString(utf8));
+    Transcript.push_back("ask " + utf8 + (yes ? " yes" : " no"));
+    return yes;
+}
+
+std::optional<std::string> TRecordingStage::ChooseScenarioFile()
+{
+    return dialogs_.ChooseScenarioFile();
+}
+
+void TRecordingStage::ShowAbout()
+{
+    Transcript.push_back("version box");
+    dialogs_.ShowAbout();
+}
+
+void TRecordingStage::RequestClose()
+{
+    ++CloseRequests;
+    Transcript.push_back("close");
+}
+
+void TRecordingMusic::Open()
+{
+    // Only a file that exists opens, so a missing track fails as it would.
+    const std::string file = ResolveScenarioFile(name_);
+    if (!FileExists(file)) {
+        mode_ = TMPModes::mpNotReady;
+        throw EMCIDeviceError("音楽ファイル " + DisplayName(name_).toStdString() + " を開けません");
+    }
+    mode_ = TMPModes::mpStopped;
+}
+
+void TRecordingMusic::Play()
+{
+    if (mode_ == TMPModes::mpNotReady) return;
+    if (mode_ != TMPModes::mpPlaying) stage_.Note("music " + SjisToUtf8(ExtractFileName(name_)));
+    mode_ = TMPModes::mpPlaying;
+}
+
+void TRecordingMusic::Stop()
+{
+    if (mode_ == TMPModes::mpPlaying) stage_.Note("music stops");
+    mode_ = TMPModes::mpStopped;
+}
+
+void TRecordingSound::PlayOnce(const std::string& path)
+{
+    stage_.Note("sound " + SjisToUtf8(ExtractFileName(path)));
+}

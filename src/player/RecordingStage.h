@@ -1,0 +1,79 @@
+// A stage with no window: it writes what a reader would see and hear as a
+// transcript of plain lines (frames by their layers and levels, transition
+// steps, waits, music, sounds, boxes), and hands the boxes and the waits to
+// the services it is given. The headless runner and the tests play on it.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "player/PlayerState.h"
+#include "player/Services.h"
+#include "player/Stage.h"
+
+class TRecordingStage : public Stage {
+public:
+    TRecordingStage(IDialogs& dialogs, ISleeper& sleeper) : dialogs_(dialogs), sleeper_(sleeper) {}
+    // The state whose frames and page the transcript describes.
+    void Attach(const PlayerState& state) { state_ = &state; }
+
+    std::vector<std::string> Transcript;  // UTF-8
+    std::string Title;                    // Shift-JIS, as the window would show it
+    int CloseRequests = 0;
+
+    // Adds the page as it stands: its non-empty lines, the speaker, the
+    // answers on offer. The runner calls it whenever the player has stopped.
+    void RecordPage();
+    // A note of the runner's own: the input it gives next.
+    void Note(const std::string& utf8) { Transcript.push_back(utf8); }
+
+    void PaintFrame(const std::string& step) override;
+    void PaintText() override;
+    void Changed() override {}
+    void SetTitle(const std::string& sjis) override;
+    void Sleep(int milliseconds) override;
+    void ShowMessage(const std::string& utf8) override;
+    bool AskYesNo(const std::string& utf8) override;
+    std::optional<std::string> ChooseScenarioFile() override;
+    void ShowAbout() override;
+    void RequestClose() override;
+
+private:
+    // A picture or music name as the scenario wrote it, without the folder.
+    std::string Short(const std::string& name) const;
+    std::string Layers() const;
+
+    IDialogs& dialogs_;
+    ISleeper& sleeper_;
+    const PlayerState* state_ = nullptr;
+    qint64 lastFrame_ = 0;
+    std::string lastStep_;
+    bool textShown_ = true;
+    std::vector<std::string> lastPage_;
+};
+
+// Music and sound that write what they play into a transcript instead.
+class TRecordingMusic : public IMusicPlayer {
+public:
+    explicit TRecordingMusic(TRecordingStage& stage) : stage_(stage) {}
+    const std::string& FileName() const override { return name_; }
+    void SetFileName(const std::string& name) override { name_ = name; }
+    void Open() override;
+    void Close() override { mode_ = TMPModes::mpNotReady; }
+    void Play() override;
+    void Stop() override;
+    TMPModes Mode() const override { return mode_; }
+
+private:
+    TRecordingStage& stage_;
+    std::string name_;
+    TMPModes mode_ = TMPModes::mpNotReady;
+};
+
+class TRecordingSound : public ISoundPlayer {
+public:
+    explicit TRecordingSound(TRecordingStage& stage) : stage_(stage) {}
+    void PlayOnce(const std::string& path) override;
+
+private:
+    TRecordingStage& stage_;
+};

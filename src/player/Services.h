@@ -1,0 +1,54 @@
+// The desktop services a player works with beside its stage, each behind a
+// small interface with a real implementation and a test double.
+#pragma once
+#include <QString>
+#include <optional>
+#include <string>
+
+// Modal message boxes and the open dialog.
+class IDialogs {
+public:
+    virtual ~IDialogs() = default;
+    // A box with an OK button and the application title as its title.
+    virtual void ShowMessage(const QString& text) = 0;
+    // A box with Yes and No; true only for Yes.
+    virtual bool AskYesNo(const QString& text) = 0;
+    // The scenario open dialog; the chosen file's full path as file-system bytes.
+    virtual std::optional<std::string> ChooseScenarioFile() = 0;
+    // The version box, modal.
+    virtual void ShowAbout() = 0;
+};
+
+// The waits of a run: pauses and transition steps. The real one lets the
+// event loop go on while a run waits; a test double returns at once.
+class ISleeper {
+public:
+    virtual ~ISleeper() = default;
+    virtual void Sleep(int milliseconds) = 0;
+};
+
+// The music player's modes as the player reports them.
+enum class TMPModes { mpNotReady, mpStopped, mpPlaying, mpRecording, mpSeeking, mpPaused, mpOpen };
+
+// The background music player: one file open at a time.
+class IMusicPlayer {
+public:
+    virtual ~IMusicPlayer() = default;
+    virtual const std::string& FileName() const = 0;
+    virtual void SetFileName(const std::string& name) = 0;
+    // Closes what is open, then opens FileName; raises EMCIDeviceError.
+    virtual void Open() = 0;
+    virtual void Close() = 0;
+    // Plays from the current position, rewinding first when at the end.
+    virtual void Play() = 0;
+    // Stops; the file stays open.
+    virtual void Stop() = 0;
+    virtual TMPModes Mode() const = 0;
+};
+
+// The sound call: plays a file once, asynchronously; silent on any failure.
+class ISoundPlayer {
+public:
+    virtual ~ISoundPlayer() = default;
+    virtual void PlayOnce(const std::string& path) = 0;
+};
