@@ -208,7 +208,8 @@ protected:
     }
 };
 
-// A main window on the real player and sound call, with a scenario folder.
+// A main window on the real player and sound call, with a scenario folder:
+// its timer repeats the music.
 struct AudioWindow {
     explicit AudioWindow(TestWindow& w) : Music(CreateMusicPlayer()), Sound(CreateSoundPlayer())
     {
@@ -219,13 +220,15 @@ struct AudioWindow {
         s.Music = Music.get();
         s.Sound = Sound.get();
         s.ProgramFolder = w.Folder;
-        Form = std::make_unique<TMainForm>(s);
+        Window = std::make_unique<TMainForm>(s);
+        Form = &Window->Player;
         Form->ResetPlayer();
         Form->ScenarioFolder = w.Folder;
     }
     std::unique_ptr<IMusicPlayer> Music;
     std::unique_ptr<ISoundPlayer> Sound;
-    std::unique_ptr<TMainForm> Form;  // destroyed first
+    std::unique_ptr<TMainForm> Window;  // destroyed first
+    TPlayer* Form = nullptr;            // the window's player
 };
 
 // ---- Formats ------------------------------------------------------------------
@@ -356,7 +359,7 @@ TEST_F(DiskAudio, AnotherTrackStopsTheOldAndStartsFromItsBeginning)
 // without music give them. A 200 ms track is playing when they come.
 struct SilenceCase {
     const char* what;
-    std::function<void(TMainForm&)> act;
+    std::function<void(TPlayer&)> act;
     bool playsToItsEnd;  // a bookmark lets the track finish
 };
 
@@ -392,11 +395,11 @@ TEST_P(Silence, NoRepeatAfterwards)
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, Silence,
-    ::testing::Values(SilenceCase{"music command nothing", [](TMainForm& f) { f.ChangeMusic("nothing"); }, false},
-                      SilenceCase{"player reset", [](TMainForm& f) { f.ResetPlayer(); }, false},
+    ::testing::Values(SilenceCase{"music command nothing", [](TPlayer& f) { f.ChangeMusic("nothing"); }, false},
+                      SilenceCase{"player reset", [](TPlayer& f) { f.ResetPlayer(); }, false},
                       // What loading a bookmark does with its music line "nothing".
                       SilenceCase{"bookmark without music",
-                                  [](TMainForm& f) { f.BGMPlayer().SetFileName("nothing"); }, true}));
+                                  [](TPlayer& f) { f.BGMPlayer().SetFileName("nothing"); }, true}));
 
 TEST_F(DiskAudio, BookmarkWithMusicPlaysItFromTheBeginning)
 {
@@ -451,13 +454,13 @@ TEST_F(DiskAudio, MissingTrackRaisesTheDeviceErrorAndTheNextClickPassesOverIt)
         click();
         ASSERT_EQ(W.Dialogs.Messages.size(), 1u);
         EXPECT_NE(W.Dialogs.Messages[0].find("曲.mid"), std::string::npos) << W.Dialogs.Messages[0];
-        EXPECT_EQ(a.Form->TextLines[0]->Caption(), "");
+        EXPECT_EQ(a.Form->TextLines[0].Caption, "");
         EXPECT_EQ(a.Music->FileName(), W.Folder + name);
         EXPECT_EQ(a.Music->Mode(), TMPModes::mpNotReady);
 
         click();
         EXPECT_EQ(W.Dialogs.Messages.size(), 1u);
-        EXPECT_EQ(a.Form->TextLines[0]->Caption(), "text");
+        EXPECT_EQ(a.Form->TextLines[0].Caption, "text");
         RunFor(350);
         EXPECT_EQ(a.Music->Mode(), TMPModes::mpNotReady) << "the timer leaves it";
 
