@@ -28,6 +28,10 @@ void EnterNoScenario(TPlayer& f)
 // The most recent first; a path already listed moves up instead of being added twice.
 void PutOnTop(TPlayer& f, const std::string& path)
 {
+    // The list file holds one path a line: a name with a line break in it
+    // would come back as two entries and push a real one out. Such a story
+    // still opens; it is only not remembered.
+    if (path.find_first_of("\r\n") != std::string::npos) return;
     const std::string r1 = f.RirekiCaption(1), r2 = f.RirekiCaption(2);
     if (r1 == path) return;
     if (r2 != path) f.SetRirekiCaption(3, r2);

@@ -111,3 +111,20 @@ TEST_F(RecentFileTest, ReadOnlyFileIsKeptAtShutdown)
 }
 
 } // namespace
+
+TEST_F(RecentFileTest, AStoryWhoseNameHoldsALineBreakOpensButIsNotListed)
+{
+    tw.Create();
+    const std::string kept = tw.WriteFile("kept.snr", "T\nx\n.w\n");
+    tw.Player->DropFile(kept);
+    for (const char* name : {"two\nlines.snr", "carriage\rreturn.snr"}) {
+        const std::string odd = tw.WriteFile(name, "Odd\nline\n.w\n");
+        tw.Player->Guarded([&] { tw.Player->DropFile(odd); });
+        EXPECT_EQ(tw.Player->ScenarioPath, odd);
+        EXPECT_EQ(tw.Player->TextLines[0].Caption, "line") << "it opened and plays";
+        EXPECT_EQ(Entries(), (Lines{kept, "", ""})) << "the list is as it was";
+    }
+    tw.Player->Close();
+    EXPECT_EQ(FileLines(Path()), (Lines{kept, "", ""}));
+    EXPECT_TRUE(tw.Dialogs.Messages.empty());
+}
