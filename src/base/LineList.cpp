@@ -19,6 +19,14 @@ namespace {
 
 } // namespace
 
+void TStringList::Touch()
+{
+    // One count for every list of the program: two lists with the same number
+    // are copies of one content.
+    static unsigned long long next = 0;
+    generation_ = ++next;
+}
+
 const std::string& TStringList::Get(int index) const
 {
     if (index < 0 || index >= Count()) RaiseIndex(index);
@@ -27,18 +35,21 @@ const std::string& TStringList::Get(int index) const
 
 void TStringList::Put(int index, std::string value)
 {
+    Touch();
     if (index < 0 || index >= Count()) RaiseIndex(index);
     lines_[static_cast<size_t>(index)] = std::move(value);
 }
 
 void TStringList::Insert(int index, std::string value)
 {
+    Touch();
     if (index < 0 || index > Count()) RaiseIndex(index);
     lines_.insert(lines_.begin() + index, std::move(value));
 }
 
 void TStringList::Delete(int index)
 {
+    Touch();
     if (index < 0 || index >= Count()) RaiseIndex(index);
     lines_.erase(lines_.begin() + index);
 }
@@ -52,6 +63,7 @@ int TStringList::IndexOf(const std::string& value) const
 
 void TStringList::SetText(const std::string& bytes)
 {
+    Touch();
     lines_.clear();
     size_t end = bytes.find('\0');
     if (end == std::string::npos) end = bytes.size();
@@ -80,6 +92,7 @@ std::string TStringList::GetText() const
 
 void TStringList::LoadFromFile(const std::string& path)
 {
+    Touch();
     SetText(ReadFileBytes(path));
 }
 

@@ -6,14 +6,39 @@
 class TStringList {
 public:
     TStringList() = default;
-    explicit TStringList(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+    explicit TStringList(std::vector<std::string> lines) : lines_(std::move(lines)) { Touch(); }
+    TStringList(const TStringList&) = default;
+    TStringList& operator=(const TStringList&) = default;
+    // The list moved from is left empty: a content of its own.
+    TStringList(TStringList&& other) noexcept : lines_(std::move(other.lines_)), generation_(other.generation_)
+    {
+        other.lines_.clear();
+        other.Touch();
+    }
+    TStringList& operator=(TStringList&& other) noexcept
+    {
+        if (this == &other) return *this;
+        lines_ = std::move(other.lines_);
+        generation_ = other.generation_;
+        other.lines_.clear();
+        other.Touch();
+        return *this;
+    }
 
     int Count() const { return static_cast<int>(lines_.size()); }
     // Checked access: an index outside the list raises EListError.
     const std::string& Get(int index) const;
     void Put(int index, std::string value);
-    void Clear() { lines_.clear(); }
-    void Add(std::string value) { lines_.push_back(std::move(value)); }
+    void Clear()
+    {
+        lines_.clear();
+        Touch();
+    }
+    void Add(std::string value)
+    {
+        lines_.push_back(std::move(value));
+        Touch();
+    }
     void Insert(int index, std::string value);
     void Delete(int index);
     // Index of the first line equal to value, or -1.
@@ -33,11 +58,21 @@ public:
     void SaveToFile(const std::string& path) const;
 
     const std::vector<std::string>& Lines() const { return lines_; }
-    std::vector<std::string>& Lines() { return lines_; }
+    // Whoever takes the lines to change them changes the list.
+    std::vector<std::string>& Lines()
+    {
+        Touch();
+        return lines_;
+    }
+    // A number that changes whenever the lines may have changed, and that no
+    // other content has had: equal numbers mean equal lines. Copies share it.
+    unsigned long long Generation() const { return generation_; }
     bool operator==(const TStringList& other) const { return lines_ == other.lines_; }
 
 private:
+    void Touch();
     std::vector<std::string> lines_;
+    unsigned long long generation_ = 0;
 };
 
 // Reads a whole file into bytes; raises EFOpenError when it cannot, and for

@@ -8,7 +8,7 @@
 
 void TPlayer::JumpToLabel(const std::string& name)
 {
-    int found = FindLabel(ScenarioLines, name, LineCursor);
+    const int found = labels_.Find(ScenarioLines, name, LineCursor);
     if (found >= 0) LineCursor = found;
     TurnPage();
     ClearPage();

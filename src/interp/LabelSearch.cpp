@@ -1,5 +1,7 @@
 #include "interp/LabelSearch.h"
 
+#include <algorithm>
+
 int FindLabel(const TStringList& lines, const std::string& name, int cursor)
 {
     const std::string target = "**" + name;
@@ -12,5 +14,31 @@ int FindLabel(const TStringList& lines, const std::string& name, int cursor)
     // bookmark put it, makes the bound overflow.
     for (int i = 0; i <= n - 2 && i + 2 <= cursor; ++i)
         if (v[static_cast<size_t>(i)] == target) return i;
+    return -1;
+}
+
+void TLabelIndex::Build(const TStringList& lines)
+{
+    positions_.clear();
+    const auto& v = lines.Lines();
+    for (size_t i = 0; i < v.size(); ++i)
+        if (v[i].size() >= 2 && v[i][0] == '*' && v[i][1] == '*') positions_[v[i].substr(2)].push_back(static_cast<int>(i));
+    generation_ = lines.Generation();
+    built_ = true;
+}
+
+int TLabelIndex::Find(const TStringList& lines, const std::string& name, int cursor)
+{
+    if (!built_ || generation_ != lines.Generation()) Build(lines);
+    const auto it = positions_.find(name);
+    if (it == positions_.end()) return -1;
+    const std::vector<int>& at = it->second;
+    const long long last = static_cast<long long>(lines.Count()) - 2;  // the last line is never examined
+    // From the cursor down to the second-to-last line...
+    const int start = cursor < 0 ? 0 : cursor;
+    const auto below = std::lower_bound(at.begin(), at.end(), start);
+    if (below != at.end() && *below <= last) return *below;
+    // ...then from the top to two lines above the cursor.
+    if (!at.empty() && at.front() <= last && static_cast<long long>(at.front()) + 2 <= cursor) return at.front();
     return -1;
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "interp/LabelSearch.h"
 #include "player/PlayerState.h"
 #include "player/Services.h"
 #include "player/Stage.h"
@@ -134,6 +135,7 @@ private:
     IMusicPlayer& music_;
     ISoundPlayer& sound_;
     std::array<QImage, 6> masks_;
+    TLabelIndex labels_;
     bool running_ = false;  // RunScenario is executing
 };
 

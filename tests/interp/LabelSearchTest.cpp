@@ -18,7 +18,10 @@ class LabelSearchTest : public ::testing::TestWithParam<SearchCase> {};
 TEST_P(LabelSearchTest, FindsTheNearestFollowingLabel)
 {
     const SearchCase& c = GetParam();
-    EXPECT_EQ(FindLabel(TStringList(c.lines), c.name, c.cursor), c.found) << c.why;
+    const TStringList lines(c.lines);
+    EXPECT_EQ(FindLabel(lines, c.name, c.cursor), c.found) << c.why;
+    TLabelIndex index;
+    EXPECT_EQ(index.Find(lines, c.name, c.cursor), c.found) << c.why << " (index)";
 }
 
 const std::vector<std::string> kLines = {"**A", "**B", "x", "**B", "**C", "**D"};
@@ -44,5 +47,47 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"an empty list has no label", {}, "B", 0, -1},
         SearchCase{"a list of one line has none to examine", {"**B"}, "B", 0, -1},
         SearchCase{"a label needs the whole line", {"T", "**Bx", "x**B", ".e"}, "B", 0, -1}));
+
+// The index answers as the plain search does for every name and cursor, and
+// follows the list when it changes.
+TEST(LabelIndex, AgreesWithThePlainSearchEverywhere)
+{
+    unsigned seed = 7;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) % 1000; };
+    TLabelIndex index;
+    for (int round = 0; round < 50; ++round) {
+        std::vector<std::string> v;
+        const int n = 1 + static_cast<int>(next() % 30);
+        for (int i = 0; i < n; ++i) {
+            const unsigned r = next() % 4;
+            v.push_back(r == 0 ? "text" : "**" + std::string(1, static_cast<char>('A' + r)));
+        }
+        TStringList lines(v);
+        for (const char* name : {"A", "B", "C", "D", "nothing"})
+            for (int cursor : {-5, -1, 0, 1, 2, n / 2, n - 2, n - 1, n, n + 3, 2147483647})
+                ASSERT_EQ(index.Find(lines, name, cursor), FindLabel(lines, name, cursor))
+                    << "round " << round << " name " << name << " cursor " << cursor;
+        // A change in place is seen at the next search.
+        lines.Put(0, "**D");
+        ASSERT_EQ(index.Find(lines, "D", 0), n >= 2 ? 0 : -1);
+    }
+}
+
+// A hundred thousand jumps, each to the label just above its own: every
+// search wraps round to the top, where the plain search passes the whole list.
+TEST(LabelIndex, AChainOfJumpsUpwardsFindsEachTarget)
+{
+    const int jumps = 100000;
+    std::vector<std::string> v = {"T", "**L0", "end", ".w"};
+    for (int i = 1; i <= jumps; ++i) {
+        v.push_back("**L" + std::to_string(i));      // line 2i + 2
+        v.push_back(".j L" + std::to_string(i - 1));  // line 2i + 3
+    }
+    v.push_back(".e");
+    const TStringList lines(v);
+    TLabelIndex index;
+    for (int i = jumps; i >= 1; --i)
+        ASSERT_EQ(index.Find(lines, "L" + std::to_string(i - 1), 2 * i + 3), i == 1 ? 1 : 2 * i) << i;
+}
 
 } // namespace
