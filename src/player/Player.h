@@ -45,6 +45,8 @@ public:
 
     // ---- Interpreter (src/interp) ---------------------------------------
     void RunScenario();
+    // Called with the index of every line the run loop takes up (the explorer's record).
+    std::function<void(int)> OnLine;
     void MbtnClick();
     void HoldPage();
     void TurnPage();
@@ -122,6 +124,7 @@ private:
     Stage& stage_;
     IMusicPlayer& music_;
     ISoundPlayer& sound_;
+    void RunLines();
     std::array<QImage, 6> masks_;
     bool running_ = false;  // RunScenario is executing
 };
