@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/Errors.h"
+#include "player/Checker.h"
 #include "player/Headless.h"
 #include "shell/MainForm.h"
 #include "shell/RealPlatform.h"
@@ -29,11 +30,25 @@ int Headless(int argc, char** argv)
     return RunHeadless(argv[2], inputs, std::cout, std::cerr);
 }
 
+// qorix --check FILE...: reports what is wrong in each scenario, by line.
+int Check(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::cerr << "usage: qorix --check FILE...\n";
+        return 2;
+    }
+    // Text is measured with the window's font; no display is needed for that.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    return RunCheck(std::vector<std::string>(argv + 2, argv + argc), std::cout);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::string(argv[1]) == "--headless") return Headless(argc, argv);
+    if (argc > 1 && std::string(argv[1]) == "--check") return Check(argc, argv);
     QApplication app(argc, argv);
     try {
         SetUpApplication();
