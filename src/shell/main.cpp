@@ -9,6 +9,7 @@
 
 #include "base/Errors.h"
 #include "player/Checker.h"
+#include "player/Explorer.h"
 #include "player/Headless.h"
 #include "shell/MainForm.h"
 #include "shell/RealPlatform.h"
@@ -43,12 +44,23 @@ int Check(int argc, char** argv)
     return RunCheck(std::vector<std::string>(argv + 2, argv + argc), std::cout);
 }
 
+// qorix --explore FILE: every path of answers and flag tests, without a window.
+int Explore(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::cerr << "usage: qorix --explore FILE\n";
+        return 2;
+    }
+    return RunExplore(argv[2], std::cout, std::cerr);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::string(argv[1]) == "--headless") return Headless(argc, argv);
     if (argc > 1 && std::string(argv[1]) == "--check") return Check(argc, argv);
+    if (argc > 1 && std::string(argv[1]) == "--explore") return Explore(argc, argv);
     QApplication app(argc, argv);
     try {
         SetUpApplication();
