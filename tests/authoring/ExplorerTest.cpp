@@ -68,3 +68,27 @@ TEST(Explore, TheDemoEndsCleanlyAlongEveryPath)
 }
 
 } // namespace
+
+#include "player/Headless.h"
+
+namespace {
+
+// The demo is played from its UTF-8 source; its classic Shift-JIS copy must
+// play exactly the same.
+TEST(DemoTwins, Utf8AndShiftJisPlayTheSameTranscript)
+{
+    const std::string dir = std::string(QORIX_SOURCE_DIR) + "/examples/demo/";
+    const std::vector<std::string> inputs = {"click", "click", "a", "click", "click", "b", "click", "click",
+                                             "click", "click", "click", "click", "click", "click", "click"};
+    auto play = [&](const std::string& file) {
+        std::ostringstream out, err;
+        EXPECT_EQ(RunHeadless(dir + file, inputs, out, err), 0) << err.str();
+        std::string t = out.str();
+        return t.substr(t.find('\n'));  // past the line naming the file
+    };
+    const std::string utf8 = play("demo.snr");
+    EXPECT_GT(utf8.size(), 500u);
+    EXPECT_EQ(utf8, play("demo-sjis.snr"));
+}
+
+} // namespace
