@@ -8,6 +8,8 @@ public:
     explicit Exception(std::string message) : message_(std::move(message)) {}
     const char* what() const noexcept override { return message_.c_str(); }
     const std::string& Message() const { return message_; }
+    // Adds a line to the text, such as the place the error arose at.
+    void AddLine(const std::string& line) { message_ += "\n" + line; }
 
 private:
     std::string message_;

@@ -1,6 +1,10 @@
 // The run loop, the text pages and the input gate.
 
+#include "base/Errors.h"
+#include "base/Paths.h"
+#include "base/Sjis.h"
 #include "interp/RunWatch.h"
+#include "scenario/Loading.h"
 #include "player/Player.h"
 
 namespace {
@@ -23,8 +27,21 @@ void TPlayer::RunScenario()
         ~Done() { flag = false; }
     } done{running_};
     HideAnswers();
+    try {
+        RunLines();
+    } catch (Exception& e) {
+        // The cursor still names the failing line.
+        if (const int line = AuthorLine(LineOrigins, LineCursor))
+            e.AddLine(DisplayName(ExtractFileName(ScenarioPath)).toStdString() + " " + std::to_string(line) + "行目");
+        throw;
+    }
+}
+
+void TPlayer::RunLines()
+{
     TRunWatch watch(*this);
     for (;;) {
+        if (OnLine) OnLine(LineCursor);
         watch.Step();
         const std::string& line = ScenarioLines.Get(LineCursor);
         bool stop = false;

@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "base/Sjis.h"
 #include "player/Player.h"
+#include "scenario/Loading.h"
 
 TRunWatch::TRunWatch(TPlayer& form)
     : form_(form), waitedAtStart_(form.WaitedMilliseconds), start_(std::chrono::steady_clock::now())
@@ -70,7 +71,9 @@ void TRunWatch::Step()
         const int at = backFrom_ >= 0 ? backFrom_ : line;
         const TStringList& lines = form_.ScenarioLines;
         const std::string text = at >= 0 && at < lines.Count() ? SjisToUtf8(lines.Get(at)) : std::string();
-        throw Exception("シナリオが止まらずに同じところを繰り返しています。" + std::to_string(at) + "行目「" + text +
+        // The author's line when the scenario came from a file.
+        const int shown = form_.LineOrigins.empty() ? at : AuthorLine(form_.LineOrigins, at);
+        throw Exception("シナリオが止まらずに同じところを繰り返しています。" + std::to_string(shown) + "行目「" + text +
                         "」から戻る繰り返しに、読み手を待つ行がありません。");
     }
     if (++sinceSave_ >= power_) {

@@ -46,6 +46,8 @@ public:
 
     // ---- Interpreter (src/interp) ---------------------------------------
     void RunScenario();
+    // Called with the index of every line the run loop takes up (the explorer's record).
+    std::function<void(int)> OnLine;
     void MbtnClick();
     void HoldPage();
     void TurnPage();
@@ -134,6 +136,7 @@ private:
     Stage& stage_;
     IMusicPlayer& music_;
     ISoundPlayer& sound_;
+    void RunLines();
     std::array<QImage, 6> masks_;
     TLabelIndex labels_;
     bool running_ = false;  // RunScenario is executing

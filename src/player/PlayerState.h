@@ -6,6 +6,7 @@
 #include <QImage>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "base/LineList.h"
 
@@ -45,6 +46,9 @@ struct PlayerState {
     std::string ScenarioPath;
     std::string ScenarioFolder;
     TStringList ScenarioLines;
+    // The line of the author's file each scenario line came from (empty for
+    // lines that no file gave), so an error can name its place.
+    std::vector<int> LineOrigins;
     int LineCursor = 0;
     std::string ProgramFolder;
     TStringList SaveLines;

@@ -41,10 +41,22 @@ void AppendTerminator(std::vector<std::string>& lines)
 
 std::vector<std::string> ExpandShorthands(std::vector<std::string> lines)
 {
+    return ExpandShorthands(std::move(lines), nullptr);
+}
+
+std::vector<std::string> ExpandShorthands(std::vector<std::string> lines, std::vector<int>* origins)
+{
     std::vector<std::string> out;
     if (lines.empty()) return out;
+    std::vector<int> from;
+    if (origins) from.swap(*origins);
+    // A line the rules put in comes from the line they examined.
+    auto emit = [&](std::string line, size_t i) {
+        out.push_back(std::move(line));
+        if (origins) origins->push_back(i < from.size() ? from[i] : 0);
+    };
     out.reserve(lines.size() + lines.size() / 4 + 16);
-    out.push_back(std::move(lines[0]));
+    emit(std::move(lines[0]), 0);
     // out always ends with the line just before the one examined, as the list
     // would read at that moment with the earlier rules applied.
     for (size_t i = 1; i < lines.size(); ++i) {
@@ -54,26 +66,26 @@ std::vector<std::string> ExpandShorthands(std::vector<std::string> lines)
             // dropped
         } else if (HeadIs(line, '.', 'j') || HeadIs(line, '.', '!')) {
             if (prev != ".. nothing") {
-                out.emplace_back(".w");
-                out.emplace_back(".d");
+                emit(".w", i);
+                emit(".d", i);
             }
-            out.push_back(std::move(line));
+            emit(std::move(line), i);
         } else if (HeadIs(line, '.', 'r')) {
-            out.emplace_back(".w");
-            out.emplace_back(".d");
+            emit(".w", i);
+            emit(".d", i);
         } else if (HeadIs(line, '.', 'e')) {
-            out.emplace_back(".w");
-            out.push_back(std::move(line));
+            emit(".w", i);
+            emit(std::move(line), i);
         } else if (HeadIs(line, '.', 'o')) {
-            for (const char* l : kFadeOut) out.emplace_back(l);
+            for (const char* l : kFadeOut) emit(l, i);
         } else if (HeadIs(line, '.', 'i')) {
-            for (const char* l : kFadeIn) out.emplace_back(l);
+            for (const char* l : kFadeIn) emit(l, i);
         } else if (IsParagraphHead(line)) {
             const bool indented = line.compare(0, 4, "\x81\x40\x81\x40") == 0;
-            if (!indented && (prev.empty() || prev[0] != '.') && !HeadIs(prev, '*', '*')) out.emplace_back(".w");
-            out.push_back(std::move(line));
+            if (!indented && (prev.empty() || prev[0] != '.') && !HeadIs(prev, '*', '*')) emit(".w", i);
+            emit(std::move(line), i);
         } else {
-            out.push_back(std::move(line));
+            emit(std::move(line), i);
         }
         std::string().swap(line);
     }

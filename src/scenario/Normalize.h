@@ -18,3 +18,8 @@ void AppendTerminator(std::vector<std::string>& lines);
 // title and stays as it is). Lines a rule puts in are not looked at again.
 // Linear: the result is a new list that the lines are moved into.
 std::vector<std::string> ExpandShorthands(std::vector<std::string> lines);
+
+// The same, keeping origins in step: on entry the author's line of each input
+// line, on return that of each output line (a line a rule put in takes the
+// line of the line it was put in for).
+std::vector<std::string> ExpandShorthands(std::vector<std::string> lines, std::vector<int>* origins);

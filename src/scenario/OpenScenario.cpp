@@ -1,11 +1,8 @@
 // Opening scenarios: the one open operation, its entry points and the recent
 // entries, and loading a scenario file into the lines the interpreter runs.
-#include <sys/stat.h>
-
 #include "base/Errors.h"
 #include "base/Paths.h"
-#include "scenario/LineBreak.h"
-#include "scenario/Normalize.h"
+#include "scenario/Loading.h"
 #include "player/Player.h"
 
 namespace {
@@ -18,6 +15,7 @@ void EnterNoScenario(TPlayer& f)
 {
     f.CanAdvance = false;
     f.ScenarioLines = TStringList({"", "", "", ".e"});
+    f.LineOrigins.clear();
     f.ScenarioPath = f.BaseName;
     f.SaveEnabled = false;
     f.LoadEnabled = false;
@@ -37,14 +35,6 @@ void PutOnTop(TPlayer& f, const std::string& path)
     if (r2 != path) f.SetRirekiCaption(3, r2);
     f.SetRirekiCaption(2, r1);
     f.SetRirekiCaption(1, path);
-}
-
-std::string ReadScenarioBytes(const std::string& path)
-{
-    // A pipe or a device would block or never end; only a plain file is read.
-    struct stat st{};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) RaiseFileOpenError(path);
-    return ReadFileBytes(path);
 }
 
 } // namespace
@@ -84,26 +74,15 @@ void TPlayer::LoadScenario()
 {
     // Built aside and put in place only when complete, so a failure leaves
     // the list as it was.
-    std::vector<std::string> lines;
+    ScenarioText text = ReadScenarioText(ScenarioPath);
     {
-        const std::string bytes = ReadScenarioBytes(ScenarioPath);
-        if (IsPlainTextFileName(ScenarioPath)) {
-            // Split and broken in one pass: a long text never exists twice as lines.
-            lines = BreakText(bytes);
-        } else {
-            TStringList read;
-            read.SetText(bytes);
-            lines = std::move(read.Lines());
-        }
-    }
-    PadScenarioLines(lines);
-    {
-        TStringList copy(std::move(lines));
+        TStringList copy(std::move(text.Lines));
         copy.SaveToFile(ProgramFolder + "tempsnr");
-        lines = std::move(copy.Lines());
+        text.Lines = std::move(copy.Lines());
     }
-    AppendTerminator(lines);
-    ScenarioLines.Lines() = ExpandShorthands(std::move(lines));
+    CompleteScenario(text);
+    ScenarioLines.Lines() = std::move(text.Lines);
+    LineOrigins = std::move(text.Origins);
     SetTitle(ScenarioLines.Get(0));
 }
 

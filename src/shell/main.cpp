@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "base/Errors.h"
+#include "player/Checker.h"
+#include "player/Explorer.h"
 #include "player/Headless.h"
 #include "shell/MainForm.h"
 #include "shell/RealPlatform.h"
@@ -29,11 +31,36 @@ int Headless(int argc, char** argv)
     return RunHeadless(argv[2], inputs, std::cout, std::cerr);
 }
 
+// qorix --check FILE...: reports what is wrong in each scenario, by line.
+int Check(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::cerr << "usage: qorix --check FILE...\n";
+        return 2;
+    }
+    // Text is measured with the window's font; no display is needed for that.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    return RunCheck(std::vector<std::string>(argv + 2, argv + argc), std::cout);
+}
+
+// qorix --explore FILE: every path of answers and flag tests, without a window.
+int Explore(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::cerr << "usage: qorix --explore FILE\n";
+        return 2;
+    }
+    return RunExplore(argv[2], std::cout, std::cerr);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::string(argv[1]) == "--headless") return Headless(argc, argv);
+    if (argc > 1 && std::string(argv[1]) == "--check") return Check(argc, argv);
+    if (argc > 1 && std::string(argv[1]) == "--explore") return Explore(argc, argv);
     QApplication app(argc, argv);
     try {
         SetUpApplication();

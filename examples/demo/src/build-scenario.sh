@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Turns the UTF-8 sources into the Shift-JIS files with CR LF that Qorix reads.
+# The demo is played from its UTF-8 source demo.snr; this writes its classic
+# Shift-JIS copy with CR LF (demo-sjis.snr) and the Shift-JIS sample text.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-for f in demo.snr sample.txt; do
-  iconv -f UTF-8 -t CP932 "$here/$f.utf8" | sed 's/$/\r/' > "$here/../$f"
-done
+iconv -f UTF-8 -t CP932 "$here/../demo.snr" | sed 's/$/\r/' > "$here/../demo-sjis.snr"
+iconv -f UTF-8 -t CP932 "$here/sample.txt.utf8" | sed 's/$/\r/' > "$here/../sample.txt"

@@ -1,0 +1,401 @@
+#include "player/Checker.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <set>
+
+#include "base/Convert.h"
+#include "base/Errors.h"
+#include "base/LineList.h"
+#include "base/Paths.h"
+#include "base/Sjis.h"
+#include "interp/Arguments.h"
+#include "interp/LabelSearch.h"
+#include "player/Flow.h"
+#include "player/Headless.h"
+#include "player/Player.h"
+#include "player/RecordingStage.h"
+#include "scenario/Loading.h"
+#include "scenario/Utf8.h"
+
+namespace {
+
+// The text lines: 24-pixel bold Gothic from x = 60 in a 640-pixel panel.
+constexpr int kTextAreaWidth = 580;
+
+std::string Quote(const std::string& sjis)
+{
+    return "\u201C" + SjisToUtf8(sjis) + "\u201D";
+}
+
+class Checker {
+public:
+    Checker(const std::string& path, ScenarioText text)
+        : path_(path), folder_(ExtractFilePath(AbsolutePath(path))), text_(std::move(text)),
+          list_(text_.Lines), n_(static_cast<int>(text_.Lines.size()))
+    {
+    }
+
+    std::vector<Finding> Run()
+    {
+        for (int i = 0; i < n_; ++i)
+            if (LineHead(Line(i)) == "**") labels_[Line(i).substr(2)].push_back(i);
+        for (int i = 1; i < n_; ++i) CheckLine(i);
+        CheckLabels();
+        CheckFlow();
+        std::stable_sort(found_.begin(), found_.end(), [](const Finding& a, const Finding& b) { return a.Line < b.Line; });
+        return std::move(found_);
+    }
+
+private:
+    const std::string& Line(int i) const { return text_.Lines[static_cast<size_t>(i)]; }
+    int At(int i) const { return AuthorLine(text_.Origins, i); }
+    void Error(int i, std::string text) { found_.push_back({At(i), true, std::move(text)}); }
+    void Warning(int i, std::string text) { found_.push_back({At(i), false, std::move(text)}); }
+
+    void CheckLine(int i)
+    {
+        const std::string& line = Line(i);
+        if (line.empty() || line[0] != '.') {
+            if (LineHead(line) != "**") CheckWidth(i, line);
+            return;
+        }
+        if (line.size() < 2) return;
+        const std::string arg = LineArgument(line);
+        switch (line[1]) {
+        case 'e': case 'w': case 'd': case '.': return;
+        case 't': Number(i, arg, "pause"); return;
+        case 'n': case 'k': {
+            int v = 0;
+            if (Number(i, arg, "level", &v) && (v < 1 || v > 5))
+                Warning(i, "level " + std::to_string(v) + " is outside 1 to 5 and is taken as " + (line[1] == 'n' ? "1" : "3"));
+            return;
+        }
+        case 'c':
+            if (arg != "black" && arg != "white") Warning(i, "tint colour " + Quote(arg) + " is neither black nor white and is ignored");
+            return;
+        case 'x':
+            if (arg != "normal" && arg != "fade") Warning(i, "transition " + Quote(arg) + " is neither normal nor fade and is ignored");
+            return;
+        case 'b': Picture(i, arg, 'b'); return;
+        case 'u': Picture(i, arg, 'u'); return;
+        case 'l': Picture(i, arg, 'l'); return;
+        case 's': Picture(i, arg, 's'); return;
+        case 'p': Person(i, arg); return;
+        case 'm': if (arg != "nothing") Sound(i, arg, "music"); return;
+        case 'a': Sound(i, arg, "sound"); return;
+        case 'j': Reference(i, i, arg, i); return;
+        case '?': Choice(i); return;
+        case 'f': {
+            Flag(i, arg);
+            const std::string word = ArgBytes(arg, 5, 3);
+            if (word != "on" && word != "off") Error(i, "flag word " + Quote(word) + " is neither on nor off; the flag does not change");
+            return;
+        }
+        case '!': FlagTest(i, arg); return;
+        default:
+            if (std::isalpha(static_cast<unsigned char>(line[1])) || std::isdigit(static_cast<unsigned char>(line[1])))
+                Error(i, "unknown command " + Quote(line.substr(0, 2)));
+        }
+    }
+
+    bool Number(int i, const std::string& arg, const char* what, int* value = nullptr)
+    {
+        try {
+            const int v = StrToInt(arg);
+            if (value) *value = v;
+            return true;
+        } catch (const EConvertError&) {
+            Error(i, std::string(what) + " " + Quote(arg) + " is not a number");
+            return false;
+        }
+    }
+
+    // False when the flag names nothing the player can set or test.
+    bool Flag(int i, const std::string& arg)
+    {
+        const std::string letter = ArgBytes(arg, 1, 1);
+        if (letter != "f" && letter != "g") {
+            Error(i, "flag " + Quote(ArgBytes(arg, 1, 3)) + " is neither a story flag (f) nor a global flag (g)");
+            return false;
+        }
+        int number = 0;
+        if (!Number(i, ArgBytes(arg, 2, 2), "flag number", &number)) return false;
+        const int count = letter == "f" ? 50 : 30;
+        if (number < 0 || number >= count) {
+            Error(i, "flag " + letter + std::to_string(number) + " is out of range (" + letter + "00 to " + letter +
+                         std::to_string(count - 1) + ")");
+            return false;
+        }
+        return true;
+    }
+
+    bool Target(int i, int k, const char* what)
+    {
+        if (k >= n_ || LineHead(Line(k)) == ".e" || (k == n_ - 2 && Line(k) == ".w")) {
+            Error(i, std::string(what) + " is missing its target line");
+            return false;
+        }
+        if (LineHead(Line(k)) != "..") {
+            Error(k, std::string(what) + "'s target line is not a \u201C..\u201D line");
+            return false;
+        }
+        return true;
+    }
+
+    void Choice(int i)
+    {
+        for (int k = 1; k <= 3; ++k)
+            if (Target(i, i + k, "choice")) Reference(i, i + k, LineArgument(Line(i + k)), i + 4);
+    }
+
+    void FlagTest(int i, const std::string& arg)
+    {
+        Flag(i, arg);
+        for (int k = 1; k <= 2; ++k)
+            if (Target(i, i + k, "flag test")) Reference(i, i + k, LineArgument(Line(i + k)), i + k);
+    }
+
+    void Reference(int from, int at, const std::string& name, int cursor)
+    {
+        (void)from;
+        if (name == "nothing") return;
+        used_.insert(name);
+        auto it = labels_.find(name);
+        if (it == labels_.end()) {
+            Error(at, "label " + Quote(name) + " does not exist");
+            return;
+        }
+        const int found = FindLabel(list_, name, cursor);
+        if (found < 0) {
+            Error(at, "label " + Quote(name) + " is not found from here (the search passes over the line just before)");
+            return;
+        }
+        if (it->second.size() > 1)
+            Warning(at, "label " + Quote(name) + " is defined " + std::to_string(it->second.size()) +
+                            " times; this jump finds the one at line " + std::to_string(At(found)));
+    }
+
+    void CheckLabels()
+    {
+        for (const auto& [name, where] : labels_) {
+            for (size_t k = 1; k < where.size(); ++k)
+                Warning(where[k], "label " + Quote(name) + " is defined again (first at line " + std::to_string(At(where[0])) + ")");
+            if (!used_.count(name) && where.front() > 0)
+                for (int i : where) Warning(i, "label " + Quote(name) + " is never used");
+        }
+    }
+
+    std::string Resolve(const std::string& arg) const { return ResolveScenarioFile(folder_ + arg); }
+
+    bool Exists(int i, const std::string& arg, const char* what)
+    {
+        if (arg.empty()) {
+            Error(i, std::string(what) + " has no file name");
+            return false;
+        }
+        if (!FileExists(Resolve(arg))) {
+            Error(i, std::string(what) + " file " + Quote(arg) + " cannot be opened");
+            return false;
+        }
+        return true;
+    }
+
+    void Sound(int i, const std::string& arg, const char* what) { Exists(i, arg, what); }
+
+    // Decodes as the composition does; an invalid size when it cannot.
+    QSize Decode(int i, const std::string& arg, const char* what)
+    {
+        if (!Exists(i, arg, what)) return {};
+        try {
+            TJPEGImage loader;
+            Player().LoadPicture(loader, folder_ + arg);
+            return loader.Picture.size();
+        } catch (const Exception& e) {
+            Error(i, std::string(what) + " " + Quote(arg) + " cannot be decoded: " + e.Message());
+            return {};
+        }
+    }
+
+    void Picture(int i, const std::string& arg, char command)
+    {
+        if (arg == "nothing") return;
+        const char* what = command == 's' ? "sub picture" : "picture";
+        const QSize s = Decode(i, arg, what);
+        if (!s.isValid()) return;
+        const std::string size = std::to_string(s.width()) + "x" + std::to_string(s.height());
+        if (command == 'u' && s.height() <= 480)
+            Error(i, "picture " + Quote(arg) + " (" + size + ") is not taller than the screen (480), so it cannot pan up");
+        if (command == 'l' && s.width() <= 640)
+            Error(i, "picture " + Quote(arg) + " (" + size + ") is not wider than the screen (640), so it cannot pan across");
+        if (command == 's' && (s.width() > 100 || s.height() > 100))
+            Warning(i, "sub picture " + Quote(arg) + " (" + size + ") is larger than its 100x100 frame and is cut");
+    }
+
+    void Person(int i, const std::string& arg)
+    {
+        const std::string slot = ArgBytes(arg, 1, 1);
+        if (slot.size() != 1 || slot[0] < '1' || slot[0] > '4') {
+            Error(i, "person slot " + Quote(slot) + " is not 1 to 4; the line changes nothing");
+            return;
+        }
+        const std::string pos = ArgBytes(arg, 2, 1);
+        if (pos != "c" && pos != "r" && pos != "l") Warning(i, "person position " + Quote(pos) + " is not c, r or l and is taken as c");
+        const std::string file = ArgBytes(arg, 4, std::string::npos);
+        if (file.empty() || file == "nothing") return;
+        const QSize s = Decode(i, file, "person");
+        if (s.isValid() && s.width() > 640)
+            Error(i, "person " + Quote(file) + " (" + std::to_string(s.width()) + "x" + std::to_string(s.height()) +
+                         ") is wider than the screen (640)");
+    }
+
+    void CheckWidth(int i, const std::string& line)
+    {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || line.empty()) return;
+        static const QFontMetrics metrics = [] {
+            QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
+            f.setPixelSize(24);
+            f.setBold(true);
+            return QFontMetrics(f);
+        }();
+        const int w = metrics.horizontalAdvance(SjisToQString(line));
+        if (w > kTextAreaWidth)
+            Warning(i, "text is " + std::to_string(w) + " pixels wide, wider than the text area (" +
+                           std::to_string(kTextAreaWidth) + "); the end is cut off");
+    }
+
+    void CheckFlow()
+    {
+        const FlowGraph g = BuildFlow(list_);
+        // Lines from which the run can come to a stop.
+        std::vector<char> stops(static_cast<size_t>(n_), 0);
+        std::vector<std::vector<int>> into(static_cast<size_t>(n_));
+        std::deque<int> work;
+        for (int i = 0; i < n_; ++i) {
+            for (int s : g.Next[static_cast<size_t>(i)]) into[static_cast<size_t>(s)].push_back(i);
+            if (g.Waits[static_cast<size_t>(i)] || g.Next[static_cast<size_t>(i)].empty()) {
+                stops[static_cast<size_t>(i)] = 1;
+                work.push_back(i);
+            }
+        }
+        while (!work.empty()) {
+            const int s = work.front();
+            work.pop_front();
+            for (int p : into[static_cast<size_t>(s)])
+                if (!stops[static_cast<size_t>(p)] && !g.Waits[static_cast<size_t>(p)]) {
+                    stops[static_cast<size_t>(p)] = 1;
+                    work.push_back(p);
+                }
+        }
+        // Only through waits do lines of a loop let the reader in; a line that
+        // waits stops the run there whatever follows.
+        std::vector<char> reached = g.Reachable(1);
+        std::vector<char> reported(static_cast<size_t>(n_), 0);
+        for (int i = 1; i < n_; ++i) {
+            if (!reached[static_cast<size_t>(i)] || stops[static_cast<size_t>(i)] || reported[static_cast<size_t>(i)]) continue;
+            Error(i, "from here the run can only repeat a loop that never waits for the reader");
+            const std::vector<char> loop = g.Reachable(i);
+            for (int k = 0; k < n_; ++k)
+                if (loop[static_cast<size_t>(k)]) reported[static_cast<size_t>(k)] = 1;
+        }
+        // Never reached: author lines none of whose lines is reached.
+        std::map<int, bool> authorReached;
+        for (int i = 1; i < n_; ++i) {
+            const int a = At(i);
+            if (a <= 0) continue;
+            // An empty line shows nothing; only lines with something in them are reported.
+            bool& seen = authorReached.try_emplace(a, false).first->second;
+            seen = seen || reached[static_cast<size_t>(i)] || Line(i).empty();
+        }
+        int first = 0, last = 0;
+        auto flush = [&] {
+            if (!first) return;
+            found_.push_back({first, false, first == last ? "line is never reached"
+                                                        : "lines " + std::to_string(first) + " to " + std::to_string(last) + " are never reached"});
+            first = 0;
+        };
+        for (const auto& [a, r] : authorReached) {
+            if (r) {
+                flush();
+                continue;
+            }
+            // Lines between that the normaliser dropped (comments) do not break a run.
+            if (first && authorReached.lower_bound(last + 1)->first != a) flush();
+            if (!first) first = a;
+            last = a;
+        }
+        flush();
+    }
+
+    TPlayer& Player()
+    {
+        if (!player_) {
+            stage_ = std::make_unique<TRecordingStage>(dialogs_, sleeper_);
+            music_ = std::make_unique<TRecordingMusic>(*stage_);
+            sound_ = std::make_unique<TRecordingSound>(*stage_);
+            player_ = std::make_unique<TPlayer>(*stage_, *music_, *sound_);
+        }
+        return *player_;
+    }
+
+    class Quiet : public IDialogs {
+    public:
+        void ShowMessage(const QString&) override {}
+        bool AskYesNo(const QString&) override { return false; }
+        std::optional<std::string> ChooseScenarioFile() override { return std::nullopt; }
+        void ShowAbout() override {}
+    };
+    class NoSleep : public ISleeper {
+    public:
+        void Sleep(int) override {}
+    };
+
+    std::string path_, folder_;
+    ScenarioText text_;
+    TStringList list_;
+    int n_;
+    std::map<std::string, std::vector<int>> labels_;
+    std::set<std::string> used_;
+    std::vector<Finding> found_;
+    Quiet dialogs_;
+    NoSleep sleeper_;
+    std::unique_ptr<TRecordingStage> stage_;
+    std::unique_ptr<TRecordingMusic> music_;
+    std::unique_ptr<TRecordingSound> sound_;
+    std::unique_ptr<TPlayer> player_;
+};
+
+} // namespace
+
+std::vector<Finding> CheckScenario(const std::string& path)
+{
+    ScenarioText text;
+    try {
+        if (!FileExists(path)) return {{0, true, "the file does not exist"}};
+        text = ReadScenarioText(path);
+    } catch (const EUnconvertibleChar& e) {
+        return {{e.Line(), true, "character \u201C" + e.Character() + "\u201D has no Shift-JIS form"}};
+    } catch (const Exception& e) {
+        return {{0, true, e.Message()}};
+    }
+    CompleteScenario(text);
+    return Checker(path, std::move(text)).Run();
+}
+
+int RunCheck(const std::vector<std::string>& files, std::ostream& out)
+{
+    bool error = false;
+    for (const std::string& file : files) {
+        for (const Finding& f : CheckScenario(file)) {
+            out << file;
+            if (f.Line > 0) out << ':' << f.Line;
+            out << ": " << (f.Error ? "error" : "warning") << ": " << f.Text << '\n';
+            error = error || f.Error;
+        }
+    }
+    return error ? 1 : 0;
+}

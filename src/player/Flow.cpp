@@ -1,0 +1,84 @@
+#include "player/Flow.h"
+
+#include <deque>
+
+#include "interp/Arguments.h"
+#include "interp/LabelSearch.h"
+
+namespace {
+
+// Where a jump from a cursor leads: the label line, or the line after the
+// cursor when no label is found.
+int JumpFrom(const TStringList& lines, const std::string& name, int cursor)
+{
+    const int found = FindLabel(lines, name, cursor);
+    return found >= 0 ? found : cursor + 1;
+}
+
+} // namespace
+
+FlowGraph BuildFlow(const TStringList& lines)
+{
+    const int n = lines.Count();
+    FlowGraph g;
+    g.Next.resize(static_cast<size_t>(n));
+    g.Targets.resize(static_cast<size_t>(n));
+    g.Waits.assign(static_cast<size_t>(n), 0);
+    for (int i = 0; i < n; ++i) {
+        const std::string& line = lines.Get(i);
+        const std::string head = LineHead(line);
+        auto& next = g.Next[static_cast<size_t>(i)];
+        auto& targets = g.Targets[static_cast<size_t>(i)];
+        auto target = [&](int k) { return k < n ? LineArgument(lines.Get(k)) : std::string("nothing"); };
+        if (head == ".e") {
+            g.Waits[static_cast<size_t>(i)] = 1;
+        } else if (head == ".j") {
+            next.push_back(JumpFrom(lines, LineArgument(line), i));
+        } else if (head == ".?") {
+            g.Waits[static_cast<size_t>(i)] = 1;
+            for (int k = 1; k <= 3; ++k) {
+                if (i + k < n) targets.push_back(i + k);
+                const std::string t = target(i + k);
+                // C is not offered when its label is "nothing".
+                if (k == 3 && t == "nothing") continue;
+                next.push_back(JumpFrom(lines, t, i + 4));
+            }
+        } else if (head == ".!") {
+            const std::string letter = ArgBytes(LineArgument(line), 1, 1);
+            if (letter != "f" && letter != "g") {
+                next.push_back(i + 1);
+            } else {
+                for (int k = 1; k <= 2; ++k) {
+                    if (i + k < n) targets.push_back(i + k);
+                    const std::string t = target(i + k);
+                    next.push_back(t == "nothing" ? i + 3 : JumpFrom(lines, t, i + k));
+                }
+            }
+        } else {
+            if (head == ".w" || line.empty() || (line[0] != '.' && head != "**")) g.Waits[static_cast<size_t>(i)] = 1;
+            next.push_back(i + 1);
+        }
+        std::erase_if(next, [n](int k) { return k >= n; });
+    }
+    return g;
+}
+
+std::vector<char> FlowGraph::Reachable(int from) const
+{
+    const size_t n = Next.size();
+    std::vector<char> seen(n, 0);
+    if (from < 0 || static_cast<size_t>(from) >= n) return seen;
+    std::deque<int> work{from};
+    seen[static_cast<size_t>(from)] = 1;
+    while (!work.empty()) {
+        const int i = work.front();
+        work.pop_front();
+        for (int t : Targets[static_cast<size_t>(i)]) seen[static_cast<size_t>(t)] = 1;
+        for (int s : Next[static_cast<size_t>(i)])
+            if (!seen[static_cast<size_t>(s)]) {
+                seen[static_cast<size_t>(s)] = 1;
+                work.push_back(s);
+            }
+    }
+    return seen;
+}
