@@ -9,6 +9,13 @@
 // swaps every time), so that the shared machine's load falls on both alike;
 // it prints the median and the minimum of each side, in milliseconds. A fade
 // step lasts 220 ms: the scaled frame has to stay well inside it.
+//
+// Measured on the 2-core build machine under load (load average 4 to 7),
+// 21 pairs, milliseconds, median / minimum:
+//   1920x1080: 1:1 0.67-0.80 / 0.55;  scaled 5.0-9.7 / 2.4-4.7
+//   3840x2160: 1:1 0.72-0.80 / 0.57;  scaled 88-131 / 61-72
+// Most of the 4K frame is the smooth rescale of the new picture to 2880x2160
+// and the fill of the output; a picture already scaled is reused.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
