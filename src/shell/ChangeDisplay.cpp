@@ -1,6 +1,7 @@
 #include "shell/ChangeDisplay.h"
 
 #include "shell/MainForm.h"
+#include "shell/StageView.h"
 
 TChangeDisplay::TChangeDisplay(IDisplayModes& modes) : modes_(modes)
 {
@@ -38,8 +39,22 @@ bool TChangeDisplay::RestoreMode()
 // The placements change the frame before the window state: a frame change
 // takes the window off the screen and puts it back, and the window manager
 // forgets a maximize or keeps an old size that was asked for before it.
+bool TChangeDisplay::HasMode(int width, int height)
+{
+    DisplayMode mode;
+    for (int i = 0; modes_.EnumMode(i, mode); ++i)
+        if (mode.Width == width && mode.Height == height && modes_.TestMode(mode)) return true;
+    return false;
+}
+
 void TMainForm::FullScreen(int width, int height)
 {
+    // Where the mode cannot be had (none of that size, no XRandR, not X11)
+    // the picture would sit small in a corner of the screen: fill it instead.
+    if (!ChangeDisplay->HasMode(width, height)) {
+        FitScreen();
+        return;
+    }
     const QPoint panelAt((width - 640) / 2, (height - 480) / 2);
     auto place = [&] {
         resize(width, height);
@@ -47,11 +62,41 @@ void TMainForm::FullScreen(int width, int height)
         setWindowState(Qt::WindowMaximized);
         MainPanel->move(panelAt);
         fullScreenPanel_ = panelAt;
+        UpdateStageView();
     };
     place();
     ChangeDisplay->ChangeMode(width, height);
     place();
     place();
+}
+
+void TMainForm::FitScreen()
+{
+    ChangeDisplay->RestoreMode();
+    fullScreenPanel_.reset();
+    setWindowState(Qt::WindowFullScreen);
+    FormResize();
+    UpdateStageView();
+}
+
+bool TMainForm::Scaled() const
+{
+    return StageView && !StageView->isHidden();
+}
+
+void TMainForm::UpdateStageView()
+{
+    if (!StageView) return;
+    // A switched display mode shows the panel 1:1 where the command put it.
+    const bool scaled = !fullScreenPanel_ && FitStage(size(), MainPanel->size()).size() != MainPanel->size();
+    if (scaled) {
+        StageView->setGeometry(rect());
+        StageView->raise();
+        StageView->show();
+        StageView->update();
+    } else {
+        StageView->hide();
+    }
 }
 
 void TMainForm::StandardScreen()
@@ -62,6 +107,7 @@ void TMainForm::StandardScreen()
         resize(640, 480);
         MainPanel->move(0, 0);
         fullScreenPanel_.reset();
+        UpdateStageView();
     };
     place();
     ChangeDisplay->RestoreMode();

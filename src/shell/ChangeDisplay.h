@@ -14,6 +14,8 @@ public:
     bool Changed = false;
     // Applies the last mode of the size that passes the test; true if one did.
     bool ChangeMode(int width, int height);
+    // A mode of the size exists and passes the test; nothing changes.
+    bool HasMode(int width, int height);
     // Back to the start-up size, when a mode was changed.
     bool RestoreMode();
 

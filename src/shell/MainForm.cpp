@@ -13,6 +13,7 @@
 #include "shell/ChangeDisplay.h"
 #include "shell/RealPlatform.h"
 #include "shell/RunScheduler.h"
+#include "shell/StageView.h"
 
 namespace {
 
@@ -155,6 +156,12 @@ void TMainForm::CreateComponents()
     Bbtn->OnMouseMove = [this] { BbtnMouseMove(); };
     Cbtn->OnMouseMove = [this] { CbtnMouseMove(); };
 
+    // Above the panel, shown only while the window is not 1:1.
+    StageView = new TStageView(this, MainPanel, Gamen);
+    StageView->OnBackgroundClick = [this] { Dispatch(EventKind::Reader, [this] { MbtnClick(); }); };
+    StageView->OnBackgroundMove = [this] { MbtnMouseMove(); };
+    StageView->hide();
+
     WaitTimer = new QTimer(this);
     WaitTimer->setInterval(800);
     connect(WaitTimer, &QTimer::timeout, this, [this] { Dispatch(EventKind::Tick, [this] { WaitTimerTimer(); }); });
@@ -268,17 +275,23 @@ void TMainForm::SyncView()
         shown.replace(QLatin1Char('&'), QLatin1String("&&"));
         recent[n]->setText(shown);
     }
+    if (Scaled()) StageView->update();
 }
 
 void TMainForm::PaintFrame(const std::string&)
 {
     SyncView();
-    Gamen->repaint();
+    if (Scaled()) StageView->repaint();
+    else Gamen->repaint();
 }
 
 void TMainForm::PaintText()
 {
     SyncView();
+    if (Scaled()) {
+        StageView->repaint();
+        return;
+    }
     HitoNamaeLabel->repaint();
     for (TShadowLabel* l : ShadowLabels) l->repaint();
     // A hidden label paints nothing; what lay under it must be drawn now.
@@ -320,6 +333,7 @@ void TMainForm::closeEvent(QCloseEvent* e)
         return;
     }
     closing_ = true;
+    if (RememberWindow) SaveWindow();
     Player.Guarded([this] { FormClose(); });
     e->accept();
 }
@@ -329,6 +343,7 @@ void TMainForm::resizeEvent(QResizeEvent* e)
     QWidget::resizeEvent(e);
     FormResize();
     if (fullScreenPanel_) MainPanel->move(*fullScreenPanel_);
+    UpdateStageView();
 }
 
 void TMainForm::keyPressEvent(QKeyEvent* e)

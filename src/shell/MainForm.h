@@ -22,6 +22,7 @@
 
 class TChangeDisplay;
 class TRunScheduler;
+class TStageView;
 
 class TMainForm : public QWidget, public Stage {
     // Declared first: the player is built on them.
@@ -56,6 +57,9 @@ public:
     TShadowLabel* Cbtn = nullptr;
     QTimer* WaitTimer = nullptr;
     QTimer* BGMLoopTimer = nullptr;
+    // Draws the panel scaled when the window is not 640 x 480; hidden at 1:1,
+    // where the components above show themselves.
+    TStageView* StageView = nullptr;
 
     // Pop-up menu. Submenus are reached through their menu action.
     QMenu* PopupMenu = nullptr;
@@ -65,6 +69,8 @@ public:
     QAction *Load = nullptr, *Load1 = nullptr, *Load2 = nullptr, *Load3 = nullptr;
     QAction* MaeDoc = nullptr;
     QAction *Kaizoudo = nullptr, *KaizoudoHyoujun = nullptr, *Kaizoudo800 = nullptr, *Kaizoudo640 = nullptr;
+    // Full screen by scaling the stage; the display mode stays as it is.
+    QAction* KaizoudoFit = nullptr;
     QAction* AboutVer = nullptr;
     QAction* Exit = nullptr;
 
@@ -127,6 +133,19 @@ public:
     void KaizoudoHyoujunClick() { StandardScreen(); }
     void Kaizoudo800Click() { FullScreen(800, 600); }
     void Kaizoudo640Click() { FullScreen(640, 480); }
+    void KaizoudoFitClick() { FitScreen(); }
+    // Fills the screen with the scaled stage at the desktop's own resolution
+    // (a mode switched earlier is put back first).
+    void FitScreen();
+    // The stage is drawn scaled: the window is in neither the 1:1 size nor a
+    // switched display mode.
+    bool Scaled() const;
+    // The window's size, place and full screen kept across runs in the
+    // user's configuration folder. RestoreWindow turns this on and says
+    // whether there was anything to restore; the accepted close saves.
+    bool RememberWindow = false;
+    bool RestoreWindow();
+    void SaveWindow();
     // Draws the title screen on Gamen.
     void DrawTitleScreen();
     // A menu item's command runs from its shortcut only while the item and
@@ -161,6 +180,8 @@ private:
     void CreateComponents();
     void CreateMenu();
     void SetBorderless(bool on);
+    // Shows the scaled view when the client area asks for it.
+    void UpdateStageView();
     void RunHeldEvents();
     // Runs a player operation and shows the state it left.
     void Call(const std::function<void()>& operation)

@@ -63,6 +63,10 @@ void TMainForm::CreateMenu()
     KaizoudoHyoujun = Item(this, kaizoudo, "標準", QKeySequence(Qt::Key_F1), run(&TMainForm::KaizoudoHyoujunClick, &KaizoudoHyoujun));
     Kaizoudo800 = Item(this, kaizoudo, "フルスクリーン　800*600", QKeySequence(Qt::Key_F2), run(&TMainForm::Kaizoudo800Click, &Kaizoudo800));
     Kaizoudo640 = Item(this, kaizoudo, "フルスクリーン　640*480", QKeySequence(Qt::Key_F3), run(&TMainForm::Kaizoudo640Click, &Kaizoudo640));
+    // After the three of old, so their places stay; F11 and Alt+Enter as
+    // in other players.
+    KaizoudoFit = Item(this, kaizoudo, "フルスクリーン　画面に合わせる", QKeySequence(Qt::Key_F11), run(&TMainForm::KaizoudoFitClick, &KaizoudoFit));
+    KaizoudoFit->setShortcuts({QKeySequence(Qt::Key_F11), QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Enter)});
 
     AboutVer = Item(this, PopupMenu, "バージョン情報", QKeySequence(Qt::CTRL | Qt::Key_V), run(&TMainForm::AboutVerClick, &AboutVer));
     Exit = Item(this, PopupMenu, "終了", QKeySequence(Qt::Key_Delete), run(&TMainForm::ExitClick, &Exit));

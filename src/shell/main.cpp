@@ -72,8 +72,9 @@ int main(int argc, char** argv)
         // Qt has taken its own options out of argv; the first one left is the scenario.
         if (argc > 1) services.Argument = argv[1];
         TMainForm form(services);
-        // The window opens in the middle of the screen.
-        if (QScreen* s = form.screen()) {
+        // The window opens as the reader left it, the first time in the
+        // middle of the screen.
+        if (QScreen* s = form.screen(); s && !form.RestoreWindow()) {
             QRect r = form.frameGeometry();
             r.moveCenter(s->availableGeometry().center());
             form.move(r.topLeft());

@@ -99,11 +99,15 @@ sleep 1.5
 read -r fx fy fw fh <<<"$(client_geometry "$PLAYER_WIN")"
 shot "$OUT/f2-no-mode.png"
 check "F2 without an 800x600 mode leaves the display at 1024x768" test "$(screen_size)" = 1024x768
-check "F2 gives a borderless window" borderless "$PLAYER_WIN"
-check "F2 gives a maximized window" grep -q MAXIMIZED_HORZ <<<"$(wm_state "$PLAYER_WIN")"
+check "F2 without the mode gives a full-screen window" grep -q FULLSCREEN <<<"$(wm_state "$PLAYER_WIN")"
 check "F2 window covers the screen" test "$fx $fy ${fw}x$fh" = "0 0 1024x768"
 read -r px py <<<"$(client_white_origin "$OUT/f2-no-mode.png" "$fx $fy $fw $fh")"
-check "F2 puts the panel at (80, 60)" test "$((px - ox)) $((py - oy))" = "80 60"
+# The stage fills the 1024x768 screen: the title's white starts 1.6 times as far in.
+scaled_title() {
+  [ "${px:-0}" -ge $((ox * 16 / 10 - 3)) ] && [ "${px:-0}" -le $((ox * 16 / 10 + 3)) ] &&
+    [ "${py:-0}" -ge $((oy * 16 / 10 - 3)) ] && [ "${py:-0}" -le $((oy * 16 / 10 + 3)) ]
+}
+check "F2 scales the stage to fill it" scaled_title
 
 xdotool key F1
 sleep 1.5

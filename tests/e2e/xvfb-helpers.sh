@@ -186,3 +186,8 @@ same_picture() {
   diff=$(compare -metric AE "$1" "$2" null: 2>&1) || true
   [ "${diff%% *}" = "0" ]
 }
+
+# The player keeps its window's size and place in the user's configuration
+# folder; every run here starts as a first run would.
+XDG_CONFIG_HOME=$(mktemp -d)
+export XDG_CONFIG_HOME

@@ -34,6 +34,7 @@ const ItemRow kItems[] = {
     {&TMainForm::KaizoudoHyoujun, &TMainForm::Kaizoudo, "標準", QKeySequence(Qt::Key_F1), true},
     {&TMainForm::Kaizoudo800, &TMainForm::Kaizoudo, "フルスクリーン　800*600", QKeySequence(Qt::Key_F2), true},
     {&TMainForm::Kaizoudo640, &TMainForm::Kaizoudo, "フルスクリーン　640*480", QKeySequence(Qt::Key_F3), true},
+    {&TMainForm::KaizoudoFit, &TMainForm::Kaizoudo, "フルスクリーン　画面に合わせる", QKeySequence(Qt::Key_F11), true},
     {&TMainForm::AboutVer, nullptr, "バージョン情報", QKeySequence(Qt::CTRL | Qt::Key_V), true},
     {&TMainForm::Exit, nullptr, "終了", QKeySequence(Qt::Key_Delete), true},
 };

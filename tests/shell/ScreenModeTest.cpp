@@ -123,21 +123,25 @@ TEST(FullScreen, EightHundredThenSixFortyThenStandard)
     EXPECT_FALSE(f.ChangeDisplay->Changed);
 }
 
-TEST(FullScreen, NoModeChangesNothingButTheWindow)
+TEST(FullScreen, WithoutTheModeFillsTheScreenByScaling)
 {
-    for (auto [width, height, panel] : {std::tuple{800, 600, QPoint(80, 60)}, std::tuple{640, 480, QPoint(0, 0)}}) {
+    // No mode of the size, or none that passes its test: the display stays
+    // as it is and the scaled stage fills the screen instead.
+    for (auto [width, height] : {std::pair{800, 600}, std::pair{640, 480}}) {
         SCOPED_TRACE(width);
         TestWindow w;
         w.Display.Modes = {{1024, 768, 1}, {800, 600, 2}};
         w.Display.Failing = {2};
         TMainForm& f = w.Create();
+        f.show();
         f.FullScreen(width, height);
+        QCoreApplication::processEvents();
         EXPECT_TRUE(w.Display.Applied.empty());
         EXPECT_EQ(w.Display.Width, 1024);
         EXPECT_FALSE(f.ChangeDisplay->Changed);
-        EXPECT_TRUE(f.windowState() & Qt::WindowMaximized);
-        EXPECT_TRUE(Borderless(f));
-        EXPECT_EQ(f.MainPanel->pos(), panel);
+        EXPECT_TRUE(f.windowState() & Qt::WindowFullScreen);
+        EXPECT_EQ(f.size(), f.screen()->geometry().size());
+        EXPECT_TRUE(f.Scaled());
         EXPECT_TRUE(w.Dialogs.Messages.empty());
     }
 }
@@ -147,6 +151,7 @@ TEST(FullScreen, PanelStaysWhereTheCommandPutItWhenTheWindowSystemResizesLater)
     // The window manager answers a maximize with a resize of its own, after
     // the command: on a larger display the panel keeps the requested offsets.
     TestWindow w;
+    w.Display.Modes = {{1024, 768, 1}, {800, 600, 2}};
     TMainForm& f = w.Create();
     f.FullScreen(800, 600);
     f.resize(1024, 768);
