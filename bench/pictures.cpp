@@ -180,7 +180,8 @@ StepTimer& Sleeper()
 
 std::unique_ptr<TMainForm> form;  // ends before the application does
 
-TMainForm& Window()
+// The player of a shown window, so that its repaints really draw.
+TPlayer& Window()
 {
     if (!form) {
         Services s;
@@ -188,13 +189,13 @@ TMainForm& Window()
         s.ProgramFolder = Folder().path().toStdString() + "/";
         form = std::make_unique<TMainForm>(s);
         form->show();  // so that the repaints draw
-        form->ResetPlayer();
-        form->ScenarioFolder = s.ProgramFolder;
+        form->Player.ResetPlayer();
+        form->Player.ScenarioFolder = s.ProgramFolder;
     }
-    return *form;
+    return form->Player;
 }
 
-void SetScene(TMainForm& f)
+void SetScene(TPlayer& f)
 {
     f.BackPicName = WriteJpeg("back.jpg", Photo(640, 480, 2));
     const char* positions[] = {"l", "c", "r", "c"};
@@ -213,7 +214,7 @@ void SetScene(TMainForm& f)
 
 void BM_ComposeScreen(benchmark::State& state)
 {
-    TMainForm& f = Window();
+    TPlayer& f = Window();
     SetScene(f);
     for (auto _ : state) f.ComposeScreen();
 }
@@ -222,7 +223,7 @@ BENCHMARK(BM_ComposeScreen)->Unit(benchmark::kMillisecond);
 // One fade-in step: copy, tint and show, between two 220 ms waits.
 void BM_FadeStep(benchmark::State& state)
 {
-    TMainForm& f = Window();
+    TPlayer& f = Window();
     SetScene(f);
     f.ComposeScreen();
     f.FadeLevel = 1;
@@ -241,7 +242,7 @@ BENCHMARK(BM_FadeStep)->UseManualTime()->Unit(benchmark::kMillisecond);
 // between two 100 ms waits.
 void BM_PanStep(benchmark::State& state)
 {
-    TMainForm& f = Window();
+    TPlayer& f = Window();
     SetScene(f);
     f.BackPicName = WriteJpeg("tall.jpg", Photo(640, 960, 4));
     f.SubPicName = "nothing";

@@ -107,7 +107,7 @@ private:
         }
         for (const auto& [name, move] : moves) {
             Restore(id);
-            Edge e{name};
+            Edge e{name, Outcome::Stop, -1, 0, {}};
             ended_ = -1;
             try {
                 p_.UnlockInput();
