@@ -131,35 +131,15 @@ std::string ReadFileBytes(const std::string& path)
     return data;
 }
 
-void WriteFileAtomically(const std::string& path, const std::string& bytes)
+TStringList UpdateLinesFile(const std::string& path, const std::function<void(TStringList& onDisk)>& change)
 {
+    const FolderLock lock(path);
+    TStringList lines;
     struct stat st{};
-    bool existed = ::stat(path.c_str(), &st) == 0;
-    // A file without write permission is read-only, for root too.
-    if (existed && (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0))
-        RaiseFileCreateError(path);
-    std::string tmp = path + ".tmp-" + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, existed ? (st.st_mode & 07777) : 0666);
-    if (fd < 0) RaiseFileCreateError(path);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            RaiseFileCreateError(path);
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        ::unlink(tmp.c_str());
-        RaiseFileCreateError(path);
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        RaiseFileCreateError(path);
-    }
+    if (::stat(path.c_str(), &st) == 0 || errno != ENOENT) lines.LoadFromFile(path);
+    change(lines);
+    lines.SaveToFile(path);
+    return lines;
 }
 
 bool IsRegularFile(const std::string& path)

@@ -1,7 +1,10 @@
 // An ordered list of byte-string lines, read from and written to text files.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "base/AtomicFile.h"
 
 class TStringList {
 public:
@@ -52,9 +55,9 @@ public:
 
     // Reads a whole file; raises EFOpenError with the file's name when it cannot.
     void LoadFromFile(const std::string& path);
-    // Replaces the file whole: the text goes to a new file beside it, which then
-    // takes the old one's place, so a failed write never cuts the file that was
-    // there. Raises EFCreateError with the file's name when it cannot.
+    // Replaces the file whole (WriteFileAtomically), so a failed write never
+    // cuts the file that was there. Raises EFCreateError with the file's name
+    // when it cannot.
     void SaveToFile(const std::string& path) const;
 
     const std::vector<std::string>& Lines() const { return lines_; }
@@ -78,8 +81,12 @@ private:
 // Reads a whole file into bytes; raises EFOpenError when it cannot, and for
 // anything but a plain file (a folder, a pipe, a device).
 std::string ReadFileBytes(const std::string& path);
-// Writes bytes to a file atomically (see SaveToFile); raises EFCreateError.
-void WriteFileAtomically(const std::string& path, const std::string& bytes);
+// Changes a file that other processes may change too: under the lock of its
+// folder it reads the file as it is now (no file: no lines), lets change
+// edit those lines and writes them back whole, so a writer never erases what
+// another wrote in between. Returns the lines written. When change raises,
+// or the file cannot be read, nothing is written and the error goes on.
+TStringList UpdateLinesFile(const std::string& path, const std::function<void(TStringList& onDisk)>& change);
 // A regular file (or a link to one) exists at path.
 bool FileExists(const std::string& path);
 // A plain file (or a link to one) is at path: no folder, pipe or device.

@@ -3,8 +3,11 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 
 #include "base/Errors.h"
 #include "base/LineList.h"
@@ -115,9 +118,9 @@ private:
     static inline std::string driver_;
 };
 
-// The mixer's error text for the reader: the file name in it is shown as the
-// reader knows it, whatever its encoding on disk.
-std::string MediaError(const std::string& file)
+// The mixer's error text: the file name in it is shown as the reader knows
+// it, whatever its encoding on disk.
+std::string LibraryText(const std::string& file)
 {
     std::string text = Mix_GetError();
     if (!file.empty()) {
@@ -127,6 +130,35 @@ std::string MediaError(const std::string& file)
     }
     return IsValidUtf8(text) ? text : SjisToUtf8(text);
 }
+
+// What the reader is told when a track cannot be played: what is wrong in
+// our words, naming the file, then the mixer's own text on a line of its own
+// for whoever knows what it means.
+[[noreturn]] void RaiseMusicError(const std::string& file, const std::string& problem, bool withLibraryText)
+{
+    std::string text = "音楽ファイル " + DisplayName(file).toStdString() + " " + problem;
+    if (withLibraryText) {
+        const std::string library = LibraryText(file);
+        if (!library.empty()) text += "\n" + library;
+    }
+    throw EMCIDeviceError(text);
+}
+
+// The file must exist, as it would have to for a device to open it, and be
+// a plain file we may read: the mixer would wait forever on a named pipe,
+// read a device link without end, and call an unreadable file damaged.
+void CheckPlainFile(const std::string& file)
+{
+    struct stat st{};
+    if (::stat(file.c_str(), &st) != 0)
+        RaiseMusicError(file, errno == ENOENT || errno == ENOTDIR ? "が見つかりません" : "を開けません", false);
+    if (!S_ISREG(st.st_mode)) RaiseMusicError(file, "を開けません (ファイルではありません)", false);
+    if (::access(file.c_str(), R_OK) != 0) RaiseMusicError(file, "を開けません (読む権限がありません)", false);
+}
+
+// Files that are there but could not be decoded: damaged, cut short, or of
+// a kind the mixer does not know.
+const char* const kCannotPlay = "は再生できません (壊れているか、対応していない形式です)";
 
 // The background music: one file open at a time, played once per Play; the
 // caller's timer repeats it. Stop pauses, so Play goes on from where it stood,
@@ -147,17 +179,14 @@ public:
     {
         Close();
         const std::string file = ResolveScenarioFile(name_);
-        // The file must exist, as it would have to for a device to open it,
-        // and be a plain file: the mixer would wait forever on a named pipe
-        // and read a device link without end.
-        if (!IsRegularFile(file)) throw EMCIDeviceError("Couldn't open '" + DisplayName(file).toStdString() + "'");
+        CheckPlainFile(file);
         if (!AudioDevice::Ready()) {
             // No audio at all: the player keeps its modes without sound.
             open_ = true;
             return;
         }
         music_ = Mix_LoadMUS(file.c_str());
-        if (!music_) throw EMCIDeviceError(MediaError(file));
+        if (!music_) RaiseMusicError(file, kCannotPlay, true);
         open_ = true;
     }
 
@@ -182,9 +211,11 @@ public:
         endsAtStart_ = g_musicEnds.load();
         if (Mix_PlayMusic(music_, 1) != 0) {
             // Closed, so the repeat timer does not try again every tick.
-            const std::string text = MediaError(ResolveScenarioFile(name_));
+            const std::string file = ResolveScenarioFile(name_);
+            const std::string library = Mix_GetError();
             Close();
-            throw EMCIDeviceError(text);
+            Mix_SetError("%s", library.c_str());
+            RaiseMusicError(file, kCannotPlay, true);
         }
         // A pause left from the last track would otherwise hold this one.
         Mix_ResumeMusic();

@@ -1,5 +1,6 @@
 #include "widgets/JpegImage.h"
 
+#include <QImageReader>
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -11,6 +12,7 @@
 
 #include "base/Errors.h"
 #include "base/LineList.h"
+#include "base/Sjis.h"
 
 namespace {
 
@@ -111,15 +113,52 @@ struct Options {
     int progressStep;
 };
 
+// Our own reasons to refuse a picture that libjpeg would decode.
+enum class Refusal { None, TooManyPixels, TooManyChannels, TooMuchMemory, TooManyScans };
+
 struct DecodeJob {
-    jpeg_decompress_struct cinfo;
+    jpeg_decompress_struct cinfo;  // first, so that the progress monitor finds the job
     ErrorManager err;
     MemorySource src;
+    jpeg_progress_mgr progress;
     bool created;
-    char refusal[256];  // our own reason to refuse a picture
+    Refusal refusal;
+    long long width, height, bytes;  // what a refused picture would have needed
 };
 
 enum class Outcome { Done, LibraryError, Refused };
+
+// libjpeg reads every scan of a progressive file before the first row comes
+// out, calling the monitor as it goes; a file that goes on past the limit is
+// refused before its next scan is decoded.
+void MonitorScans(j_common_ptr common)
+{
+    auto* job = reinterpret_cast<DecodeJob*>(common);
+    if (job->cinfo.input_scan_number <= TJPEGImage::MaxScans) return;
+    job->refusal = Refusal::TooManyScans;
+    std::longjmp(job->err.jump, 1);
+}
+
+// The memory libjpeg and the picture will take, as libjpeg allocates it:
+// the picture itself, the whole picture before two-pass quantisation
+// (libjpeg must see every pixel before it can choose the colours), and the
+// coefficients of every block when the file has several scans.
+long long DecodeBytes(j_decompress_ptr cinfo)
+{
+    const long long w = cinfo->output_width, h = cinfo->output_height;
+    const bool indexed = cinfo->quantize_colors || cinfo->out_color_components == 1;
+    long long bytes = (w * (indexed ? 1 : 3) + 3) / 4 * 4 * h;
+    if (cinfo->quantize_colors && cinfo->two_pass_quantize) bytes += w * cinfo->out_color_components * h;
+    if (jpeg_has_multiple_scans(cinfo)) {
+        for (int i = 0; i < cinfo->num_components; ++i) {
+            const jpeg_component_info& c = cinfo->comp_info[i];
+            const auto roundUp = [](long long n, long long m) { return (n + m - 1) / m * m; };
+            bytes += roundUp(c.width_in_blocks, c.h_samp_factor) * roundUp(c.height_in_blocks, c.v_samp_factor) *
+                     static_cast<long long>(sizeof(JBLOCK));
+        }
+    }
+    return bytes;
+}
 
 // Runs libjpeg over the bytes into result. Only trivially destructible locals
 // may be alive across a libjpeg call here, since an error longjmps out of it;
@@ -136,11 +175,14 @@ Outcome RunDecoder(DecodeJob& job, const std::string& bytes, const Options& o, Q
     job.err.pub.output_message = OutputMessage;
     job.err.pub.format_message = FormatMessage;
     job.err.pub.trace_level = 0;
-    if (setjmp(job.err.jump)) return Outcome::LibraryError;
+    if (setjmp(job.err.jump)) return job.refusal == Refusal::None ? Outcome::LibraryError : Outcome::Refused;
 
     jpeg_create_decompress(&cinfo);
     job.created = true;
     jpeg_save_markers(&cinfo, JPEG_COM, 0);  // comments are skipped, not kept
+
+    job.progress.progress_monitor = MonitorScans;
+    cinfo.progress = &job.progress;
 
     job.src.pub.init_source = InitSource;
     job.src.pub.fill_input_buffer = FillInputBuffer;
@@ -155,10 +197,10 @@ Outcome RunDecoder(DecodeJob& job, const std::string& bytes, const Options& o, Q
     cinfo.src = &job.src.pub;
 
     jpeg_read_header(&cinfo, TRUE);
-    const long long pixels = static_cast<long long>(cinfo.image_width) * cinfo.image_height;
-    if (pixels > TJPEGImage::MaxPixels) {
-        std::snprintf(job.refusal, sizeof job.refusal, "%s",
-                      PictureTooLargeMessage(cinfo.image_width, cinfo.image_height).c_str());
+    job.width = cinfo.image_width;
+    job.height = cinfo.image_height;
+    if (job.width * job.height > TJPEGImage::MaxPixels) {
+        job.refusal = Refusal::TooManyPixels;
         return Outcome::Refused;
     }
 
@@ -187,8 +229,13 @@ Outcome RunDecoder(DecodeJob& job, const std::string& bytes, const Options& o, Q
     if (o.onePass) cinfo.two_pass_quantize = FALSE;
 
     if (cinfo.out_color_space != JCS_RGB && cinfo.out_color_space != JCS_GRAYSCALE) {
-        std::snprintf(job.refusal, sizeof job.refusal, "%s",
-                      "4 チャンネル (CMYK) などの JPEG 画像は表示できません");
+        job.refusal = Refusal::TooManyChannels;
+        return Outcome::Refused;
+    }
+    jpeg_calc_output_dimensions(&cinfo);
+    job.bytes = DecodeBytes(&cinfo);
+    if (job.bytes > TJPEGImage::MaxDecodeBytes) {
+        job.refusal = Refusal::TooMuchMemory;
         return Outcome::Refused;
     }
 
@@ -198,7 +245,9 @@ Outcome RunDecoder(DecodeJob& job, const std::string& bytes, const Options& o, Q
     const bool indexed = cinfo.quantize_colors || cinfo.out_color_components == 1;
     result = QImage(width, height, indexed ? QImage::Format_Indexed8 : QImage::Format_RGB888);
     if (result.isNull()) {
-        std::snprintf(job.refusal, sizeof job.refusal, "%s", PictureTooLargeMessage(width, height).c_str());
+        job.width = width;
+        job.height = height;
+        job.refusal = Refusal::TooManyPixels;
         return Outcome::Refused;
     }
     if (indexed) {
@@ -254,6 +303,43 @@ std::string PictureTooLargeMessage(long long width, long long height)
     return "画像が大きすぎて表示できません (" + std::to_string(width) + " x " + std::to_string(height) + ")";
 }
 
+void SetPictureAllocationLimit()
+{
+    constexpr long long kBytesPerPixel = 8;
+    QImageReader::setAllocationLimit(static_cast<int>(TJPEGImage::MaxPixels * kBytesPerPixel >> 20));
+}
+
+namespace {
+
+// "画像ファイル <name> " or, for bytes given without a file, "画像".
+std::string PictureSubject(const std::string& name)
+{
+    return name.empty() ? "画像" : "画像ファイル " + DisplayName(name).toStdString() + " ";
+}
+
+std::string RefusalMessage(const DecodeJob& job, const std::string& name)
+{
+    const auto mb = [](long long bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20); };
+    switch (job.refusal) {
+    case Refusal::TooManyPixels:
+        return PictureTooLargeMessage(job.width, job.height);
+    case Refusal::TooManyChannels:
+        return "4 チャンネル (CMYK) などの JPEG 画像は表示できません";
+    case Refusal::TooMuchMemory:
+        return PictureSubject(name) + "は展開に " + mb(job.bytes) + " MB が要るため表示できません (" +
+               std::to_string(job.width) + " x " + std::to_string(job.height) + "、上限 " +
+               mb(TJPEGImage::MaxDecodeBytes) + " MB)";
+    case Refusal::TooManyScans:
+        return PictureSubject(name) + "はプログレッシブ JPEG の走査が多すぎて表示できません (上限 " +
+               std::to_string(TJPEGImage::MaxScans) + " 回)";
+    case Refusal::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
 TJPEGImage::TJPEGImage() = default;
 TJPEGImage::~TJPEGImage() = default;
 
@@ -272,12 +358,14 @@ void TJPEGImage::SetFileName(const std::string& path)
     fileName_ = path;
     if (path.empty()) buffer_.reset();
     else buffer_ = std::make_shared<const std::string>(ReadFileBytes(path));
+    bufferName_ = path;
     Decode();
 }
 
 void TJPEGImage::SetData(const std::string& bytes)
 {
     buffer_ = std::make_shared<const std::string>(bytes);
+    bufferName_.clear();
     Decode();
 }
 
@@ -285,6 +373,7 @@ void TJPEGImage::Decode()
 {
     const std::shared_ptr<const std::string> bytes = buffer_;
     if (!bytes || bytes->empty()) return;
+    const std::string name = bufferName_;
 
     const Options options{numOfColors_, dctMethod_, dither_, boolProps_[0], boolProps_[1],
                           boolProps_[2], boolProps_[3], std::clamp(ProgressStep, 1, 100)};
@@ -302,7 +391,7 @@ void TJPEGImage::Decode()
     case Outcome::LibraryError:
         throw EJPEGException(job.err.message);
     case Outcome::Refused:
-        throw EJPEGException(job.refusal);
+        throw EJPEGException(RefusalMessage(job, name));
     }
     Picture = std::move(result);
 }

@@ -21,6 +21,17 @@ public:
     // allocated for them: a damaged or hostile header could otherwise ask for
     // gigabytes. Eight times the largest picture the screen can use.
     static constexpr long long MaxPixels = 8192LL * 8192LL;
+    // The memory one decoding may take, the picture included, counted before
+    // anything is allocated: the largest baseline picture takes 256 MB with
+    // two-pass quantisation; a progressive one about ten bytes a pixel, so
+    // this admits those of up to 38 million pixels, a 640 x 60000 strip. At
+    // this size decoding takes about two seconds.
+    static constexpr long long MaxDecodeBytes = 384LL << 20;
+    // Progressive files with more scans than this are refused: every scan
+    // is a pass over all blocks of its channels, so a small file of a
+    // thousand scans keeps the decoder busy for many seconds. Encoders write
+    // ten or so.
+    static constexpr int MaxScans = 64;
 
     TNumOfColors NumOfColors() const { return numOfColors_; }
     TDCTMethod DCTMethod() const { return dctMethod_; }
@@ -43,6 +54,8 @@ public:
     void SetOnePass(bool v) { SetBoolProp(3, v); }
     // Reads the whole file (EFOpenError when it cannot), then decodes it.
     // Decoding errors raise EJPEGException; the picture then stays as it was.
+    // Pictures past MaxPixels, MaxDecodeBytes or MaxScans are refused the same
+    // way, with a message naming the file and the limit.
     //
     // Warnings: libjpeg reports damaged data (a file cut short, corrupt
     // entropy data, extra bytes before a marker) as warnings. Decoding stops
@@ -74,6 +87,7 @@ private:
     TDither dither_ = TDither::FS;
     bool boolProps_[4] = {false, false, false, false};
     std::string fileName_;
+    std::string bufferName_;  // the file the buffer came from; empty for SetData
     int percentDone_ = 0;
     // Shared so that a decode keeps its bytes even if a progress handler
     // sets a new file meanwhile.
@@ -82,3 +96,10 @@ private:
 
 // The reader's message for a picture too large to show.
 std::string PictureTooLargeMessage(long long width, long long height);
+
+// Qt's picture readers refuse any picture above an allocation limit of their
+// own, 128 MB by default: a 6000 x 6000 bitmap already. This sets it so that
+// every picture within MaxPixels loads in any format Qt reads, up to eight
+// bytes a pixel (16-bit colour with alpha): 512 MB. Call it once at
+// start-up, before any picture is read.
+void SetPictureAllocationLimit();

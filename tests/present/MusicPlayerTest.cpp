@@ -12,10 +12,14 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <SDL.h>
+#include <sys/stat.h>
+
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -568,5 +572,121 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DeviceCase{"driver that does not exist", "no-such-driver", nullptr},
                       // The disk driver cannot create its file: as a busy device.
                       DeviceCase{"device that cannot be opened", "disk", "/nonexistent-dir/out.raw"}));
+
+// ---- Files that cannot be played -------------------------------------------------
+
+// A MIDI file of the given number of tracks, each of them empty.
+std::string ManyTrackMidi(int tracks)
+{
+    const auto be = [](uint32_t v, int bytes) {
+        std::string s;
+        for (int i = bytes - 1; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+        return s;
+    };
+    std::string midi = "MThd" + be(6, 4) + be(1, 2) + be(static_cast<uint32_t>(tracks), 2) + be(96, 2);
+    for (int i = 0; i < tracks; ++i) midi += "MTrk" + be(4, 4) + std::string("\x00\xFF\x2F\x00", 4);
+    return midi;
+}
+
+struct BadTrack {
+    const char* what;
+    std::string name;
+    std::function<void(const std::string& path)> make;
+    // The first line of the message, after "音楽ファイル <path> ".
+    std::string problem;
+    bool libraryText;  // the mixer's own text follows on a second line
+    bool mayPlay;      // a decoder may take it as it stands (MIDI without TiMidity's patches)
+};
+
+void PrintTo(const BadTrack& c, std::ostream* os) { *os << c.what; }
+
+void WriteBytes(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+const std::string kDamaged = "は再生できません (壊れているか、対応していない形式です)";
+
+// Every file that cannot be played gets a message in the player's words
+// that names it, never the mixer's text alone, and the player stays closed
+// so that the repeat timer leaves it.
+class UnplayableTrack : public ::testing::TestWithParam<BadTrack> {
+protected:
+    std::string Dir;
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/qorix-music-XXXXXX";
+        Dir = std::string(mkdtemp(tmpl)) + "/";
+    }
+    void TearDown() override { std::filesystem::remove_all(Dir); }
+};
+
+TEST_P(UnplayableTrack, MessageNamesTheFileAndSaysWhatIsWrong)
+{
+    const BadTrack& c = GetParam();
+    const std::string path = Dir + c.name;
+    c.make(path);
+    auto music = CreateMusicPlayer();
+    music->SetFileName(path);
+    std::string message;
+    try {
+        music->Open();
+        music->Play();
+    } catch (const EMCIDeviceError& e) {
+        message = e.Message();
+    }
+    if (message.empty()) {
+        ASSERT_TRUE(c.mayPlay) << "no error";
+        std::printf("[ note     ] %s: played, as this decoder takes it\n", c.what);
+        return;
+    }
+    const std::string first = message.substr(0, message.find('\n'));
+    EXPECT_EQ(first, "音楽ファイル " + path + " " + c.problem);
+    if (c.libraryText) {
+        ASSERT_NE(message.find('\n'), std::string::npos) << message;
+        const std::string library = message.substr(message.find('\n') + 1);
+        EXPECT_FALSE(library.empty());
+        EXPECT_EQ(library.find('\n'), std::string::npos) << message;
+    } else {
+        EXPECT_EQ(message, first);
+    }
+    EXPECT_EQ(music->Mode(), TMPModes::mpNotReady);
+    EXPECT_THROW(music->Play(), EMCIDeviceError);
+}
+
+const std::string& Tone()
+{
+    static const std::string tone = ReadAll(Fixture("tone440.ogg"));
+    return tone;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnplayableTrack,
+    ::testing::Values(
+        BadTrack{"missing", "gone.ogg", [](const std::string&) {}, "が見つかりません", false, false},
+        BadTrack{"folder", "folder.ogg", [](const std::string& p) { std::filesystem::create_directory(p); },
+                 "を開けません (ファイルではありません)", false, false},
+        BadTrack{"named pipe", "pipe.ogg", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0666), 0); },
+                 "を開けません (ファイルではありません)", false, false},
+        BadTrack{"no sound at all", "text.ogg", [](const std::string& p) { WriteBytes(p, "not a sound file"); },
+                 kDamaged, true, false},
+        // Cut in its headers: the mixer cannot open it.
+        BadTrack{"OGG cut in half", "half.ogg",
+                 [](const std::string& p) { WriteBytes(p, Tone().substr(0, Tone().size() / 2)); }, kDamaged, true,
+                 false},
+        // Cut in its last page: it opens, and fails when it is started.
+        BadTrack{"OGG without its last byte", "short.ogg",
+                 [](const std::string& p) { WriteBytes(p, Tone().substr(0, Tone().size() - 1)); }, kDamaged, true,
+                 false},
+        BadTrack{"MIDI cut in half", "half.mid",
+                 [](const std::string& p) { WriteBytes(p, NoteMidi(100).substr(0, NoteMidi(100).size() / 2)); },
+                 kDamaged, true, true},
+        BadTrack{"MIDI of 65535 tracks", "tracks.mid",
+                 [](const std::string& p) { WriteBytes(p, ManyTrackMidi(65535)); }, kDamaged, true, true},
+        BadTrack{"unknown kind", "tune.xyz", [](const std::string& p) { WriteBytes(p, std::string(4000, '\x11')); },
+                 kDamaged, true, false}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });
 
 } // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -360,4 +362,215 @@ TEST(JpegImage, ProgressHandlerMayLoadOrFail)
     const QImage before = jpeg.Picture;
     EXPECT_THROW(jpeg.SetData(MakeJpeg(TestPhoto(20, 20))), EJPEGException);
     EXPECT_EQ(jpeg.Picture, before);
+}
+
+// ---- Limits ---------------------------------------------------------------
+
+// Progressive files decode to the same picture as baseline ones up to the
+// scan limit; past it they are refused before the next scan is read.
+TEST(JpegImage, ProgressiveFilesAreRefusedPastTheScanLimit)
+{
+    QTemporaryDir dir;
+    const QImage photo = TestPhoto(48, 40);
+    TJPEGImage jpeg;
+    jpeg.SetData(MakeJpeg(photo));
+    const QImage baseline = jpeg.Picture;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"the usual progression", MakeJpeg(photo, JpegKind::Colour, 95, true), false},
+        {"one scan per band", MakeJpeg(photo, JpegKind::Colour, 95, true, ProgressiveScans(3, 40)), false},
+        {"as many scans as allowed",
+         MakeJpeg(photo, JpegKind::Colour, 95, true, ProgressiveScans(3, TJPEGImage::MaxScans)), false},
+        {"grey, as many as allowed",
+         MakeJpeg(photo, JpegKind::Grey, 95, true, ProgressiveScans(1, TJPEGImage::MaxScans)), false},
+        {"one scan more", MakeJpeg(photo, JpegKind::Colour, 95, true, ProgressiveScans(3, TJPEGImage::MaxScans + 1)),
+         true},
+        {"694 scans", MakeJpeg(photo, JpegKind::Colour, 95, true, ProgressiveScans(3, 694)), true},
+        {"grey, 400 scans", MakeJpeg(photo, JpegKind::Grey, 95, true, ProgressiveScans(1, 400)), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.refused) {
+            TJPEGImage other;
+            other.SetData(c.bytes);
+            if (std::string(c.what).find("grey") == std::string::npos) {
+                EXPECT_EQ(other.Picture, baseline) << "the same coefficients, the same picture";
+            } else {
+                EXPECT_TRUE(GreyTable(other.Picture));
+            }
+            continue;
+        }
+        ExpectRefused(jpeg, [&] { jpeg.SetData(c.bytes); },
+                      "画像はプログレッシブ JPEG の走査が多すぎて表示できません (上限 64 回)");
+        const std::string path = WriteTemp(dir, "many.jpg", c.bytes);
+        ExpectRefused(jpeg, [&] { jpeg.SetFileName(path); },
+                      "画像ファイル " + path + " はプログレッシブ JPEG の走査が多すぎて表示できません (上限 64 回)");
+    }
+    // Nothing past the header of the scan after the limit is read: a file
+    // that ends there is refused for its scans, not for its end.
+    const std::string many = MakeJpeg(photo, JpegKind::Colour, 95, true, ProgressiveScans(3, 694));
+    ExpectRefused(jpeg, [&] { jpeg.SetData(UpToScan(many, TJPEGImage::MaxScans + 1)); },
+                  "画像はプログレッシブ JPEG の走査が多すぎて表示できません (上限 64 回)");
+    ExpectRefused(jpeg, [&] { jpeg.SetData(UpToScan(many, TJPEGImage::MaxScans)); }, "Premature end of JPEG file");
+}
+
+// The memory a decoding takes is counted from the header, for the options
+// in force, and a picture past the limit is refused before anything is
+// allocated. The headers declare sizes their data does not hold: a picture
+// within the limit is decoded until its data runs out.
+TEST(JpegImage, PicturesThatNeedTooMuchMemoryAreRefusedFromTheirHeader)
+{
+    const QImage small = TestPhoto(16, 16);
+    const std::string baseline = MakeJpeg(small);
+    const std::string progressive = MakeJpeg(small, JpegKind::Colour, 95, true);
+    const std::string full = MakeJpeg(small, JpegKind::Colour444, 95, true);
+    const std::string grey = MakeJpeg(small, JpegKind::Grey, 95, true);
+    struct Case {
+        const char* what;
+        const std::string* file;
+        int width, height;
+        std::function<void(TJPEGImage&)> options;
+        int megabytes;  // of a refused picture, 0 when it is decoded
+    };
+    const auto window = [](TJPEGImage&) {};
+    const Case cases[] = {
+        // 64 MB for the picture and 192 for the colours before quantising.
+        {"largest baseline", &baseline, 8192, 8192, window, 0},
+        // And 192 more for the coefficients of every block.
+        {"largest progressive", &progressive, 8192, 8192, window, 448},
+        {"largest progressive, one-pass colours", &progressive, 8192, 8192, [](TJPEGImage& j) { j.SetOnePass(true); },
+         0},
+        {"largest progressive, fast", &progressive, 8192, 8192, [](TJPEGImage& j) { j.SetFastProcessing(true); }, 0},
+        {"largest progressive, true colour", &progressive, 8192, 8192,
+         [](TJPEGImage& j) { j.SetNumOfColors(TNumOfColors::TrueColor); }, 0},
+        {"largest progressive grey", &grey, 8192, 8192, window, 0},
+        {"progressive strip", &full, 640, 60000, window, 0},
+        // Colour at full resolution: ten bytes a pixel.
+        {"full colour, just within", &full, 6300, 6300, window, 0},
+        {"full colour, just past", &full, 6400, 6400, window, 391},
+        {"full colour, very wide", &full, 38000, 1000, window, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TJPEGImage jpeg;
+        c.options(jpeg);
+        jpeg.SetData(MakeJpeg(Flat(8, 8, qRgb(10, 200, 30))));
+        const std::string bytes = WithDeclaredSize(*c.file, c.width, c.height);
+        if (c.megabytes) {
+            ExpectRefused(jpeg, [&] { jpeg.SetData(bytes); },
+                          "画像は展開に " + std::to_string(c.megabytes) + " MB が要るため表示できません (" +
+                              std::to_string(c.width) + " x " + std::to_string(c.height) + "、上限 384 MB)");
+            continue;
+        }
+        try {
+            jpeg.SetData(bytes);
+            ADD_FAILURE() << "the data cannot fill the picture";
+        } catch (const EJPEGException& e) {
+            EXPECT_EQ(e.Message().find("表示できません"), std::string::npos) << e.Message();
+        }
+    }
+    QTemporaryDir dir;
+    const std::string path = WriteTemp(dir, "huge.jpg", WithDeclaredSize(progressive, 8192, 8192));
+    TJPEGImage jpeg;
+    ExpectRefused(jpeg, [&] { jpeg.SetFileName(path); },
+                  "画像ファイル " + path + " は展開に 448 MB が要るため表示できません (8192 x 8192、上限 384 MB)");
+}
+
+// The header of a picture file, cut before its pixels: enough for Qt's
+// reader to decide whether it may allocate the picture.
+std::string BmpHeader(int width, int height)
+{
+    std::string h = "BM";
+    const auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) h += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    const auto put16 = [&](uint16_t v) { h += static_cast<char>(v & 0xFF), h += static_cast<char>(v >> 8); };
+    const uint32_t row = (static_cast<uint32_t>(width) * 3 + 3) / 4 * 4;
+    put32(54 + row * static_cast<uint32_t>(height));
+    put32(0);
+    put32(54);
+    put32(40);
+    put32(static_cast<uint32_t>(width));
+    put32(static_cast<uint32_t>(height));
+    put16(1);
+    put16(24);
+    for (int i = 0; i < 6; ++i) put32(0);
+    return h + std::string(row, '\x7f');  // the reader wants some pixels before it allocates
+}
+
+uint32_t Crc32(const std::string& bytes)
+{
+    uint32_t crc = 0xFFFFFFFF;
+    for (unsigned char b : bytes) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+std::string PngHeader(int width, int height, int bitDepth, int colourType)
+{
+    const auto be32 = [](uint32_t v) {
+        std::string s;
+        for (int i = 3; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+        return s;
+    };
+    const auto chunk = [&](const std::string& type, const std::string& data) {
+        return be32(static_cast<uint32_t>(data.size())) + type + data + be32(Crc32(type + data));
+    };
+    const std::string ihdr = be32(static_cast<uint32_t>(width)) + be32(static_cast<uint32_t>(height)) +
+                             static_cast<char>(bitDepth) + static_cast<char>(colourType) + std::string(3, '\0');
+    // The start of a compressed stream: the reader allocates, then finds no rows.
+    return "\x89PNG\r\n\x1a\n" + chunk("IHDR", ihdr) + be32(100) + "IDAT" + std::string("\x78\x01", 2);
+}
+
+std::vector<std::string> g_imageWarnings;
+
+// Qt's readers refuse a picture above their allocation limit before they
+// read its pixels, with a warning; a picture allowed is allocated, and then
+// found cut short or filled as far as its bytes go.
+bool RefusedForItsSize(const std::string& bytes, const char* format)
+{
+    g_imageWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+        g_imageWarnings.push_back(m.toStdString());
+    });
+    QByteArray data = QByteArray::fromStdString(bytes);
+    QBuffer in(&data);
+    in.open(QIODevice::ReadOnly);
+    QImageReader reader(&in, format);
+    (void)reader.read();
+    qInstallMessageHandler(previous);
+    for (const std::string& w : g_imageWarnings)
+        if (w.find("allocation limit") != std::string::npos) return true;
+    return false;
+}
+
+// Qt's own readers take every picture within the player's pixel limit, in
+// the format that needs most memory per pixel too (16-bit colour with
+// alpha); the limit stays a limit.
+TEST(PictureAllocationLimit, EveryPictureWithinThePixelLimitMayBeAllocated)
+{
+    const int before = QImageReader::allocationLimit();
+    struct Case {
+        const char* what;
+        std::string header;
+        const char* format;
+        bool within;  // the player's limits
+    } cases[] = {
+        {"6000x6000 bitmap", BmpHeader(6000, 6000), "bmp", true},
+        {"640x60000 bitmap", BmpHeader(640, 60000), "bmp", true},
+        {"8192x8192 PNG", PngHeader(8192, 8192, 8, 2), "png", true},
+        {"8192x8192 PNG, 16-bit with alpha", PngHeader(8192, 8192, 16, 6), "png", true},
+        {"8192x8193 PNG, 16-bit with alpha", PngHeader(8192, 8193, 16, 6), "png", false},
+    };
+    QImageReader::setAllocationLimit(128);  // Qt's own
+    for (const Case& c : cases) EXPECT_TRUE(RefusedForItsSize(c.header, c.format)) << c.what;
+    SetPictureAllocationLimit();
+    for (const Case& c : cases) EXPECT_EQ(RefusedForItsSize(c.header, c.format), !c.within) << c.what;
+    QImageReader::setAllocationLimit(before);
 }

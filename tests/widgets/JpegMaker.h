@@ -3,17 +3,67 @@
 #include <QImage>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <jpeglib.h>
 
-enum class JpegKind { Colour, Grey, Cmyk };
+// Colour444 keeps the colour channels at full resolution, where Colour halves
+// them both ways as encoders do by default.
+enum class JpegKind { Colour, Colour444, Grey, Cmyk };
+
+// A legal progressive scan script of exactly `count` scans for a picture of
+// `components` channels: the DC coefficients in one scan, then the AC band
+// of each channel split into narrower bands, and past one scan per
+// coefficient, successive approximation (up to 13 refinements of a
+// coefficient). Empty when no legal script has that many scans.
+inline std::vector<jpeg_scan_info> ProgressiveScans(int components, int count)
+{
+    std::vector<jpeg_scan_info> scans;
+    const int singles = 63 * components;
+    if (count < 1 + components || count > 1 + singles * 14) return scans;
+    jpeg_scan_info dc{};
+    dc.comps_in_scan = components;
+    for (int c = 0; c < components; ++c) dc.component_index[c] = c;
+    scans.push_back(dc);
+    const int rest = count - 1;
+    const auto ac = [&](int c, int first, int last, int ah, int al) {
+        jpeg_scan_info s{};
+        s.comps_in_scan = 1;
+        s.component_index[0] = c;
+        s.Ss = first;
+        s.Se = last;
+        s.Ah = ah;
+        s.Al = al;
+        scans.push_back(s);
+    };
+    if (rest <= singles) {
+        // Bands of nearly equal width, `rest` of them in all.
+        for (int c = 0; c < components; ++c) {
+            const int bands = rest / components + (c < rest % components ? 1 : 0);
+            for (int b = 0, first = 1; b < bands; ++b) {
+                const int width = 63 / bands + (b < 63 % bands ? 1 : 0);
+                ac(c, first, first + width - 1, 0, 0);
+                first += width;
+            }
+        }
+        return scans;
+    }
+    // One scan per coefficient, each sent in `1 + refinements` passes.
+    std::vector<int> refinements(static_cast<size_t>(singles), (rest - singles) / singles);
+    for (int i = 0; i < (rest - singles) % singles; ++i) ++refinements[static_cast<size_t>(i)];
+    for (int i = 0; i < singles; ++i) ac(i / 63, 1 + i % 63, 1 + i % 63, 0, refinements[static_cast<size_t>(i)]);
+    for (int i = 0; i < singles; ++i)
+        for (int al = refinements[static_cast<size_t>(i)]; al > 0; --al) ac(i / 63, 1 + i % 63, 1 + i % 63, al, al - 1);
+    return scans;
+}
 
 // The picture encoded as a baseline (or progressive) JPEG: colour (YCbCr),
-// one grey channel (the red values), or four CMYK channels.
+// one grey channel (the red values), or four CMYK channels. A non-empty
+// scan script makes it progressive with exactly those scans.
 inline std::string MakeJpeg(const QImage& picture, JpegKind kind = JpegKind::Colour, int quality = 95,
-                            bool progressive = false)
+                            bool progressive = false, const std::vector<jpeg_scan_info>& scans = {})
 {
     const QImage img = picture.convertToFormat(QImage::Format_RGB888);
     jpeg_compress_struct c{};
@@ -28,8 +78,13 @@ inline std::string MakeJpeg(const QImage& picture, JpegKind kind = JpegKind::Col
     c.input_components = kind == JpegKind::Grey ? 1 : kind == JpegKind::Cmyk ? 4 : 3;
     c.in_color_space = kind == JpegKind::Grey ? JCS_GRAYSCALE : kind == JpegKind::Cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&c);
+    if (kind == JpegKind::Colour444) c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
     jpeg_set_quality(&c, quality, TRUE);
     if (progressive) jpeg_simple_progression(&c);
+    if (!scans.empty()) {
+        c.scan_info = scans.data();
+        c.num_scans = static_cast<int>(scans.size());
+    }
     jpeg_start_compress(&c, TRUE);
     std::vector<JSAMPLE> row(static_cast<size_t>(img.width()) * 4);
     while (c.next_scanline < c.image_height) {
@@ -39,6 +94,7 @@ inline std::string MakeJpeg(const QImage& picture, JpegKind kind = JpegKind::Col
             switch (kind) {
             case JpegKind::Grey: row[static_cast<size_t>(x)] = r; break;
             case JpegKind::Colour:
+            case JpegKind::Colour444:
                 row[3 * static_cast<size_t>(x)] = r;
                 row[3 * static_cast<size_t>(x) + 1] = g;
                 row[3 * static_cast<size_t>(x) + 2] = b;
@@ -80,16 +136,33 @@ inline QImage Flat(int w, int h, QRgb colour)
     return img;
 }
 
-// Replaces the size in a baseline frame header (SOF0) of a JPEG file.
+// Replaces the size in the frame header (baseline SOF0, extended SOF1 or
+// progressive SOF2) of a JPEG file.
 inline std::string WithDeclaredSize(std::string jpeg, int width, int height)
 {
     for (size_t i = 2; i + 8 < jpeg.size(); ++i)
-        if (static_cast<unsigned char>(jpeg[i]) == 0xFF && static_cast<unsigned char>(jpeg[i + 1]) == 0xC0) {
+        if (static_cast<unsigned char>(jpeg[i]) == 0xFF && static_cast<unsigned char>(jpeg[i + 1]) >= 0xC0 &&
+            static_cast<unsigned char>(jpeg[i + 1]) <= 0xC2) {
             jpeg[i + 5] = static_cast<char>(height >> 8);
             jpeg[i + 6] = static_cast<char>(height & 0xFF);
             jpeg[i + 7] = static_cast<char>(width >> 8);
             jpeg[i + 8] = static_cast<char>(width & 0xFF);
             return jpeg;
+        }
+    return jpeg;
+}
+
+// The bytes up to and including the header of the given scan (1 the first):
+// the file as far as a decoder reads before that scan's data.
+inline std::string UpToScan(const std::string& jpeg, int scan)
+{
+    int seen = 0;
+    for (size_t i = 2; i + 3 < jpeg.size(); ++i)
+        if (static_cast<unsigned char>(jpeg[i]) == 0xFF && static_cast<unsigned char>(jpeg[i + 1]) == 0xDA &&
+            ++seen == scan) {
+            const size_t length =
+                (static_cast<unsigned char>(jpeg[i + 2]) << 8) | static_cast<unsigned char>(jpeg[i + 3]);
+            return jpeg.substr(0, i + 2 + length);
         }
     return jpeg;
 }
