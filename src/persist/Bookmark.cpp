@@ -59,6 +59,67 @@ std::vector<std::string> EncodeBookmark(const BookmarkRecord& r)
     return out;
 }
 
+DecodedBookmark DecodeBookmark(const TStringList& lines, int header)
+{
+    DecodedBookmark d;
+    BookmarkRecord& r = d.Record;
+    int at = header;
+    auto next = [&]() -> const std::string& { return lines.Get(++at); };
+    // Each field is counted once it is read whole.
+    auto got = [&d] { ++d.LinesRead; };
+    try {
+        d.StoryFlagLine = next();
+        got();
+        for (auto& c : r.TextCaptions) {
+            c = next();
+            got();
+        }
+        r.ShadeLevel = StrToInt(next());
+        got();
+        r.FadeLevel = StrToInt(next());
+        got();
+        r.FadeColor = next();
+        got();
+        r.BackPicName = next();
+        got();
+        r.SubPicName = next();
+        got();
+        for (size_t s = 0; s < 4; ++s) {
+            r.PersonPicName[s] = next();
+            got();
+            r.PersonPos[s] = next();
+            got();
+        }
+        r.TransitionMode = next();
+        got();
+        r.MusicName = next();
+        got();
+        r.LineCursor = StrToInt(next());
+        got();
+        r.TextLineIndex = StrToInt(next());
+        got();
+        r.CanAdvance = next() != "ABC";
+        got();
+        r.AnswerLabelA = next();
+        got();
+        r.AnswerLabelB = next();
+        got();
+        r.AnswerLabelC = next();
+        got();
+        r.AbtnCaption = next();
+        got();
+        r.BbtnCaption = next();
+        got();
+        r.CbtnCaption = next();
+        got();
+        r.SpeakerCaption = next();
+        got();
+    } catch (...) {
+        d.Failure = std::current_exception();
+    }
+    return d;
+}
+
 std::vector<std::string> EmptySaveFileLines()
 {
     std::vector<std::string> lines;

@@ -2,6 +2,7 @@
 // and the 36-line bookmark record.
 #pragma once
 #include <array>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,20 @@ int FindHeader(const TStringList& lines, const std::string& header);
 
 // The 36 record lines, in order.
 std::vector<std::string> EncodeBookmark(const BookmarkRecord& record);
+
+// A record read back from the lines after its header. Reading stops at the
+// first line that is missing or is no number where one is due; LinesRead
+// says how many lines came before it (36 for a whole record), Record holds
+// their values, and Failure the error that stopped it. The story flags keep
+// their line as written: a character other than "0" or "1" leaves a flag as
+// it is, which only the player can do.
+struct DecodedBookmark {
+    BookmarkRecord Record;
+    std::string StoryFlagLine;
+    int LinesRead = 0;
+    std::exception_ptr Failure;
+};
+DecodedBookmark DecodeBookmark(const TStringList& lines, int header);
 
 // A save file as a new scenario gets it before its bookmarks are written.
 std::vector<std::string> EmptySaveFileLines();

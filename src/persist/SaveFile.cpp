@@ -6,6 +6,35 @@
 
 namespace {
 
+// A file that another player may have written since this one read it is
+// still a save file when it has the layout this player would make.
+bool LooksLikeSaveFile(const TStringList& lines)
+{
+    return lines.Count() >= 130 && FindHeader(lines, "sav_1") == 1 && FindHeader(lines, "sav_2") >= 0 &&
+           FindHeader(lines, "sav_3") >= 0;
+}
+
+BookmarkRecord CurrentRecord(TPlayer& f);
+
+// Writes this player's lines into the save file as it is on disk now: line
+// 0 (the global flags) and, for a slot, its header's record. Another player
+// on the same story keeps what it wrote to its own bookmarks. A file that is
+// no save file any more is replaced by this player's whole copy. The copy
+// in memory stays this player's own, as it was read at the open.
+void WriteOwnLines(TPlayer& f, int slot)
+{
+    const int header = slot > 0 ? FindHeader(f.SaveLines, "sav_" + std::to_string(slot)) : -1;
+    UpdateLinesFile(f.SavePath(), [&](TStringList& disk) {
+        const int there = slot > 0 ? FindHeader(disk, "sav_" + std::to_string(slot)) : -1;
+        if (!LooksLikeSaveFile(disk) || (slot > 0 && (there < 0 || there + kRecordLines >= disk.Count()))) {
+            disk = f.SaveLines;
+            return;
+        }
+        disk.Put(0, f.SaveLines.Get(0));
+        for (int i = 1; slot > 0 && i <= kRecordLines; ++i) disk.Put(there + i, f.SaveLines.Get(header + i));
+    });
+}
+
 // Finds a slot's header and leaves SaveCursor on it; reports a missing one
 // and returns false with SaveCursor at 0.
 bool FindSlot(TPlayer& f, int slot)
@@ -18,10 +47,9 @@ bool FindSlot(TPlayer& f, int slot)
     return false;
 }
 
-bool SaveSlot(TPlayer& f, int slot)
+// The place the reader is at, as a bookmark records it.
+BookmarkRecord CurrentRecord(TPlayer& f)
 {
-    f.WriteGlobalFlags();
-    if (!FindSlot(f, slot)) return false;
     BookmarkRecord r;
     r.StoryFlags = f.StoryFlags;
     for (int i = 0; i < 10; ++i) r.TextCaptions[static_cast<size_t>(i)] = f.TextLines[static_cast<size_t>(i)].Caption;
@@ -46,60 +74,83 @@ bool SaveSlot(TPlayer& f, int slot)
     r.BbtnCaption = f.Bbtn.Caption;
     r.CbtnCaption = f.Cbtn.Caption;
     r.SpeakerCaption = f.HitoNamaeLabel.Caption;
+    return r;
+}
+
+bool SaveSlot(TPlayer& f, int slot)
+{
+    f.WriteGlobalFlags();
+    if (!FindSlot(f, slot)) return false;
+    const BookmarkRecord r = CurrentRecord(f);
     // A header too near the end raises the list's index error at the first
     // line that is missing; the lines before it stay changed in memory.
     for (std::string& line : EncodeBookmark(r)) f.SaveLines.Put(++f.SaveCursor, std::move(line));
-    f.SaveLines.SaveToFile(f.SavePath());
+    WriteOwnLines(f, slot);
     return true;
 }
 
 bool LoadSlot(TPlayer& f, int slot)
 {
     if (!FindSlot(f, slot)) return false;
-    TStringList& s = f.SaveLines;
-    auto next = [&]() -> const std::string& { return s.Get(++f.SaveCursor); };
+    const int header = f.SaveCursor;
+    const DecodedBookmark d = DecodeBookmark(f.SaveLines, header);
+    const BookmarkRecord& r = d.Record;
+    const int read = d.LinesRead;
+    // The record is put in force line by line, as far as it could be read, so
+    // a record cut short restores what came before the cut: the pictures are
+    // composed once the transition is known, the music started once named.
+    f.SaveCursor = header + read + (d.Failure ? 1 : 0);
     // The record names files by the folder the story had when it was saved,
     // perhaps on Windows. Mended here, the state holds the names the story's
     // commands give in its present folder: every later composition, pan and
     // ".m" sees them, and the next save writes them.
-    auto file = [&]() {
-        const std::string& stored = next();
+    auto file = [&f](const std::string& stored) {
         return stored == "nothing" ? stored : RelocateStoredName(stored, f.ScenarioFolder);
     };
-    ReadFlagLine(next(), f.StoryFlags.data(), 50);
-    for (TLabelState& l : f.TextLines) l.Caption = next();
-    f.ShadeLevel = StrToInt(next());  // no drawing uses it; kept as written
+    int line = 0;
+    auto have = [&line, read] { return ++line <= read; };
+    if (have()) ReadFlagLine(d.StoryFlagLine, f.StoryFlags.data(), 50);
+    for (size_t i = 0; i < 10; ++i)
+        if (have()) f.TextLines[i].Caption = r.TextCaptions[i];
+    if (have()) f.ShadeLevel = r.ShadeLevel;  // no drawing uses it; kept as written
     // A hand-edited level outside 1 to 5 is taken as the nearest one, so no
     // composition asks for a mask that does not exist.
-    f.FadeLevel = ClampLevel(StrToInt(next()));
-    f.FadeColor = next();
-    f.BackPicName = file();
-    f.SubPicName = file();
-    for (int p = 1; p <= 4; ++p) {
-        f.PersonPicName[static_cast<size_t>(p)] = file();
-        f.PersonPos[static_cast<size_t>(p)] = next();
+    if (have()) f.FadeLevel = ClampLevel(r.FadeLevel);
+    if (have()) f.FadeColor = r.FadeColor;
+    if (have()) f.BackPicName = file(r.BackPicName);
+    if (have()) f.SubPicName = file(r.SubPicName);
+    for (size_t p = 0; p < 4; ++p) {
+        if (have()) f.PersonPicName[p + 1] = file(r.PersonPicName[p]);
+        if (have()) f.PersonPos[p + 1] = r.PersonPos[p];
     }
-    f.TransitionMode = next();
-    f.ComposeScreen();
-    IMusicPlayer& music = f.BGMPlayer();
-    music.SetFileName(file());
-    if (music.FileName() != "nothing") {
-        music.Open();
-        music.Play();
+    if (have()) {
+        f.TransitionMode = r.TransitionMode;
+        f.ComposeScreen();
     }
-    f.LineCursor = StrToInt(next());
+    if (have()) {
+        IMusicPlayer& music = f.BGMPlayer();
+        music.SetFileName(file(r.MusicName));
+        if (music.FileName() != "nothing") {
+            music.Open();
+            music.Play();
+        }
+    }
+    if (have()) f.LineCursor = r.LineCursor;
     // Likewise the next free text line is kept within the page: 10 means full.
-    f.TextLineIndex = ClampTextLineIndex(StrToInt(next()), f.TextLineCount);
-    const std::string choice = next();
-    f.AnswerLabelA = next();
-    f.AnswerLabelB = next();
-    f.AnswerLabelC = next();
-    if (choice == "ABC") f.ShowAnswers();
-    else f.HideAnswers();
-    f.Abtn.Caption = next();
-    f.Bbtn.Caption = next();
-    f.Cbtn.Caption = next();
-    f.HitoNamaeLabel.Caption = next();
+    if (have()) f.TextLineIndex = ClampTextLineIndex(r.TextLineIndex, f.TextLineCount);
+    have();  // the choice line is put in force with the third label
+    if (have()) f.AnswerLabelA = r.AnswerLabelA;
+    if (have()) f.AnswerLabelB = r.AnswerLabelB;
+    if (have()) {
+        f.AnswerLabelC = r.AnswerLabelC;
+        if (!r.CanAdvance) f.ShowAnswers();
+        else f.HideAnswers();
+    }
+    if (have()) f.Abtn.Caption = r.AbtnCaption;
+    if (have()) f.Bbtn.Caption = r.BbtnCaption;
+    if (have()) f.Cbtn.Caption = r.CbtnCaption;
+    if (have()) f.HitoNamaeLabel.Caption = r.SpeakerCaption;
+    if (d.Failure) std::rethrow_exception(d.Failure);
     f.HoldPage();
     f.PrevShown = false;
     f.MaeDocEnabled = false;
@@ -147,12 +198,31 @@ void TPlayer::OpenSaveFile()
 
 void TPlayer::CreateSaveFile()
 {
+    // Made whole in memory and written once: a crash never leaves a save file
+    // whose bookmarks are empty, and a second player that made the file in
+    // the meantime keeps it.
+    const std::string path = SavePath();
+    const bool fresh = !FileExists(path);
     SaveLines.Clear();
     SaveLines.Lines() = EmptySaveFileLines();
-    SaveLines.SaveToFile(SavePath());
-    SaveBookmark(1);
-    SaveBookmark(2);
-    SaveBookmark(3);
+    SaveLines.Put(0, FlagLine(GlobalFlags.data(), 30));
+    for (int slot = 1; slot <= 3; ++slot) {
+        SaveCursor = FindHeader(SaveLines, "sav_" + std::to_string(slot));
+        BookmarkRecord r = CurrentRecord(*this);
+        for (std::string& line : EncodeBookmark(r)) SaveLines.Put(++SaveCursor, std::move(line));
+    }
+    if (fresh && CreateFileAtomically(path, SaveLines.GetText())) return;
+    // Another player may have made it meanwhile: then it is the save file.
+    if (fresh && FileExists(path) && LooksLikeSaveFile([&] {
+            TStringList other;
+            other.LoadFromFile(path);
+            return other;
+        }())) {
+        SaveLines.LoadFromFile(path);
+        ReadFlagLine(SaveLines.Get(0), GlobalFlags.data(), 30);
+        return;
+    }
+    SaveLines.SaveToFile(path);
 }
 
 void TPlayer::WriteGlobalFlags()
@@ -160,7 +230,7 @@ void TPlayer::WriteGlobalFlags()
     const std::string line = FlagLine(GlobalFlags.data(), 30);
     if (SaveLines.Count() > 2) {
         SaveLines.Put(0, line);
-        SaveLines.SaveToFile(SavePath());
+        WriteOwnLines(*this, 0);
     } else {
         ShowMessage("gflagsaveで誤りがあります。");
     }

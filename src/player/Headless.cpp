@@ -61,6 +61,7 @@ int RunHeadless(const std::string& scenario, const std::vector<std::string>& inp
         err << "qorix: no temporary folder for the headless run\n";
         return 2;
     }
+    SetPictureAllocationLimit();
     SilentDialogs dialogs;
     NoSleep sleeper;
     TRecordingStage stage(dialogs, sleeper);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "shell/AboutBox.h"
+#include "widgets/JpegImage.h"
 #include "shell/RunScheduler.h"
 
 namespace {
@@ -97,6 +98,8 @@ std::unique_ptr<ISleeper> CreateRealSleeper(TRunScheduler& scheduler)
 
 void SetUpApplication()
 {
+    // Every picture within the player's own limits loads, whatever its format.
+    SetPictureAllocationLimit();
     QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
     QApplication::setApplicationName(kTitle);
     auto* translator = new QTranslator(qApp);

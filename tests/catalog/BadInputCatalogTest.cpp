@@ -287,7 +287,7 @@ const Row kRows[] = {
          EXPECT_EQ(c.Captions()[1], "next");
      }},
     {"ChoiceAsTheLastLine", StartWindow, OpenScenario("T\r\na\r\nb\r\n.?"),
-     {std::string(kIndex) + " (6)"},
+     {std::string(kIndex) + " (6)\ns.snr 4行目"},
      [](Catalog& c) {
          // The choice has no target lines after it: no answer is offered,
          // and every click reports the same line again.
@@ -313,7 +313,7 @@ const Row kRows[] = {
          EXPECT_EQ(c.Captions()[0], "after");
      }},
     {"PauseThatIsNoNumber", StartWindow, OpenScenario("T\r\n.t abc\r\nafter\r\n.w\r\n"),
-     {"'abc' は整数ではありません"},
+     {"'abc' は整数ではありません\ns.snr 2行目"},
      [](Catalog& c) {
          EXPECT_TRUE(c.tw.Sleeper.Sleeps.empty());
          EXPECT_EQ(c.Captions()[0], "");
@@ -322,7 +322,7 @@ const Row kRows[] = {
          EXPECT_EQ(c.tw.Dialogs.Messages.size(), 2u);
      }},
     {"LevelWithoutArgument", StartWindow, OpenScenario("T\r\n.n\r\nafter\r\n.w\r\n"),
-     {"'' は整数ではありません"},
+     {"'' は整数ではありません\ns.snr 2行目"},
      [](Catalog& c) {
          EXPECT_EQ(c.F().FadeLevel, 1);
          EXPECT_EQ(c.F().LineCursor, 1);
@@ -346,7 +346,7 @@ const Row kRows[] = {
      }},
     {"LabelLoopWithoutWait", StartWindow,
      OpenScenario("T\r\nbefore\r\n**a\r\n.. nothing\r\n.j a\r\n"),
-     {"シナリオが止まらずに同じところを繰り返しています。4行目「.j a」から戻る繰り返しに、読み手を待つ行がありません。"},
+     {"シナリオが止まらずに同じところを繰り返しています。5行目「.j a」から戻る繰り返しに、読み手を待つ行がありません。\ns.snr 4行目"},
      [](Catalog& c) {
          // The run is stopped instead of hanging; the jump had cleared the page.
          EXPECT_EQ(c.Captions(), Lines(10));
@@ -360,25 +360,25 @@ const Row kRows[] = {
          c.Open("s.snr");
          c.Click();
      },
-     {"Premature end of JPEG file"}, ExpectStuckOnPicture},
+     {"Premature end of JPEG file\ns.snr 4行目"}, ExpectStuckOnPicture},
     {"CmykJpeg", WithPicture("p.jpg", Jpeg(JpegKind::Cmyk)),
      [](Catalog& c) {
          c.Open("s.snr");
          c.Click();
      },
-     {"4 チャンネル (CMYK) などの JPEG 画像は表示できません"}, ExpectStuckOnPicture},
+     {"4 チャンネル (CMYK) などの JPEG 画像は表示できません\ns.snr 4行目"}, ExpectStuckOnPicture},
     {"JpegDeclaring60000x60000", WithPicture("p.jpg", WithDeclaredSize(Jpeg(), 60000, 60000)),
      [](Catalog& c) {
          c.Open("s.snr");
          c.Click();
      },
-     {"画像が大きすぎて表示できません (60000 x 60000)"}, ExpectStuckOnPicture},
+     {"画像が大きすぎて表示できません (60000 x 60000)\ns.snr 4行目"}, ExpectStuckOnPicture},
     {"BitmapCutInItsHeader", WithPicture("p.bmp", Bmp(8, 8).substr(0, 30)),
      [](Catalog& c) {
          c.Open("s.snr");
          c.Click();
      },
-     {"画像ファイル {dir}p.bmp は読めません"}, ExpectStuckOnPicture},
+     {"画像ファイル {dir}p.bmp は読めません\ns.snr 4行目"}, ExpectStuckOnPicture},
     {"BitmapWithImpossibleHeader",
      // 2^31 - 1 pixels wide, zero bits per pixel.
      WithPicture("p.bmp", Put32(Put32(Bmp(8, 8), 18, 0x7FFFFFFF), 26, 0x00000001)),
@@ -386,7 +386,7 @@ const Row kRows[] = {
          c.Open("s.snr");
          c.Click();
      },
-     {"画像ファイル {dir}p.bmp は読めません"}, ExpectStuckOnPicture},
+     {"画像ファイル {dir}p.bmp は読めません\ns.snr 4行目"}, ExpectStuckOnPicture},
     {"PicturePathThatIsAFolder",
      [](Catalog& c) {
          c.Start();
@@ -397,7 +397,7 @@ const Row kRows[] = {
          c.Open("s.snr");
          c.Click();
      },
-     {"ﾌｧｲﾙ {dir}p.jpg は開けません"}, ExpectStuckOnPicture},
+     {"ﾌｧｲﾙ {dir}p.jpg は開けません\ns.snr 4行目"}, ExpectStuckOnPicture},
     {"PictureWithoutName",
      // ".b" alone names the scenario's folder.
      [](Catalog& c) {
@@ -408,7 +408,7 @@ const Row kRows[] = {
          c.Open("s.snr");
          c.Click();
      },
-     {"拡張子 . の画像形式は処理できません"}, ExpectStuckOnPicture},
+     {"拡張子 . の画像形式は処理できません\ns.snr 4行目"}, ExpectStuckOnPicture},
     {"PictureWithoutExtensionInAFolderWithADot",
      // The extension is that of the name after the last "\", here none.
      [](Catalog& c) {
@@ -420,7 +420,7 @@ const Row kRows[] = {
          c.Open("s.snr");
          c.Click();
      },
-     {"拡張子 . の画像形式は処理できません"}, ExpectStuckOnPicture},
+     {"拡張子 . の画像形式は処理できません\ns.snr 4行目"}, ExpectStuckOnPicture},
     // A package may hold a named pipe or a link to a device where a file
     // should be: reading one would wait for a writer that never comes, or
     // never end.
@@ -434,7 +434,7 @@ const Row kRows[] = {
          c.Open("s.snr");
          c.Click();
      },
-     {"ﾌｧｲﾙ {dir}p.jpg は開けません"}, ExpectStuckOnPicture},
+     {"ﾌｧｲﾙ {dir}p.jpg は開けません\ns.snr 4行目"}, ExpectStuckOnPicture},
     {"PictureThatLeadsToADevice",
      [](Catalog& c) {
          c.Start();
@@ -445,7 +445,7 @@ const Row kRows[] = {
          c.Open("s.snr");
          c.Click();
      },
-     {"ﾌｧｲﾙ {dir}p.bmp は開けません"}, ExpectStuckOnPicture},
+     {"ﾌｧｲﾙ {dir}p.bmp は開けません\ns.snr 4行目"}, ExpectStuckOnPicture},
     {"MusicAndSoundThatArePipes",
      [](Catalog& c) {
          c.RealAudio = true;
@@ -459,7 +459,7 @@ const Row kRows[] = {
          c.Click();
          c.Click();
      },
-     {"Couldn't open '{dir}bgm.ogg'"},
+     {"音楽ファイル {dir}bgm.ogg を開けません (ファイルではありません)\ns.snr 5行目"},
      [](Catalog& c) {
          // The sound is silent; the music fails once, and the next click
          // passes over its line, as for any music that cannot be opened.

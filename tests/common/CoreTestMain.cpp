@@ -4,11 +4,14 @@
 
 #include <cstdlib>
 
+#include "widgets/JpegImage.h"
+
 int main(int argc, char** argv)
 {
     // Nothing here may need a display; make sure nothing quietly finds one.
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
+    SetPictureAllocationLimit();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -7,6 +7,7 @@
 #include "base/Paths.h"
 #include "base/Sjis.h"
 #include "common/Doubles.h"
+#include "persist/Bookmark.h"
 #include "persist/PersistSupport.h"
 #include "widgets/JpegMaker.h"
 
@@ -487,3 +488,34 @@ TEST_F(UnwritableTest, SaveFileThatCannotBeReplacedStopsTheOpen)
 }
 
 } // namespace
+
+// Two players on one story: each save writes only its own bookmark and the
+// global flags into the file as it is on disk, so neither erases the other's.
+TEST(TwoPlayers, SavingAlternatelyKeepsEachOthersBookmarks)
+{
+    TestPlayer a, b;
+    a.Create();
+    b.Create();
+    const std::string story = a.WriteFile("s.snr", "T\r\none\r\n.w\r\ntwo\r\n.w\r\nthree\r\n.w\r\n");
+    a.Player->DropFile(story);
+    b.Player->DropFile(story);
+    b.Player->MbtnClick();  // b reads on to "two"
+    a.Player->Save1Click();
+    b.Player->Save2Click();
+    b.Player->MbtnClick();  // b reads on to "three"
+    a.Player->Save3Click();
+    b.Player->Save1Click();  // b's own slot 1 now
+    a.Player->GlobalFlags[3] = 1;
+    a.Player->Save2Click();  // a's slot 2 replaces b's: its own line, its own choice
+    TStringList file;
+    file.LoadFromFile(ChangeFileExt(story, ".ssv"));
+    ASSERT_EQ(file.Count(), 139);
+    auto cursorOf = [&](int slot) {
+        const int header = FindHeader(file, "sav_" + std::to_string(slot));
+        return file.Get(header + 27);  // the record's line cursor
+    };
+    EXPECT_EQ(cursorOf(1), "7") << "b's save of slot 1, after a's";
+    EXPECT_EQ(cursorOf(2), "3") << "a's save of slot 2, after b's";
+    EXPECT_EQ(cursorOf(3), "3") << "a's slot 3 was kept through b's saves";
+    EXPECT_EQ(file.Get(0).substr(0, 4), "0001") << "the global flags of the last save";
+}
