@@ -9,10 +9,9 @@
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QKeyEvent>
-#include <QMouseEvent>
 
 #include "FuzzSupport.h"
+#include "shell/ShellTestSupport.h"
 #include "shell/RunScheduler.h"
 
 namespace {
@@ -60,20 +59,6 @@ EventWindow& Window()
     return *w;
 }
 
-void Key(QWidget* w, int key, const QString& text)
-{
-    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
-}
-
-void Click(QWidget* w)
-{
-    const QPointF p(5, 5);
-    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton,
-                                                   Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton,
-                                                   Qt::NoButton, Qt::NoModifier));
-}
-
 void Spin(int ms)
 {
     QElapsedTimer t;
@@ -97,12 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     f.Dispatch(TMainForm::EventKind::Command, [&f, path] { f.Player.DropFile(path); });
     for (size_t i = 0; i < scriptLength; ++i) {
         switch (script[i] % 10) {
-        case 0: case 1: Click(f.Mbtn); break;
-        case 2: Key(&f, Qt::Key_Space, " "); break;
-        case 3: Key(&f, Qt::Key_1 + script[i] / 10 % 3, QString::number(1 + script[i] / 10 % 3)); break;
-        case 4: Key(&f, Qt::Key_S, "s"); break;
-        case 5: Key(&f, Qt::Key_L, "l"); break;
-        case 6: Key(&f, Qt::Key_R, "r"); break;
+        case 0: case 1: PostClick(f.Mbtn); break;
+        case 2: PostKey(&f, Qt::Key_Space, " "); break;
+        case 3: PostKey(&f, Qt::Key_1 + script[i] / 10 % 3, QString::number(1 + script[i] / 10 % 3)); break;
+        case 4: PostKey(&f, Qt::Key_S, "s"); break;
+        case 5: PostKey(&f, Qt::Key_L, "l"); break;
+        case 6: PostKey(&f, Qt::Key_R, "r"); break;
         case 7: f.Save1->trigger(); break;
         case 8: QCoreApplication::postEvent(&f, new QCloseEvent); break;
         case 9: f.Load1->trigger(); break;

@@ -69,148 +69,131 @@ void Pause(TPlayer& f, const std::string& argument)
     f.RepaintText();
 }
 
-// What each head does. A command returns Stop when the run ends after its line.
-enum Outcome : bool { Go = false, Stop = true };
-
-Outcome End(TPlayer& f, const std::string&)
+// What each head does.
+void End(TPlayer& f, const std::string&)
 {
     // The end still resets and stops when the flags cannot be written; that
     // failure is shown on its own.
     f.Guarded([&f] { f.WriteGlobalFlags(); });
     f.ResetPlayer();
     f.LineCursor = 0;
-    return Stop;
 }
 
-Outcome Wait(TPlayer& f, const std::string&)
+void Wait(TPlayer& f, const std::string&)
 {
     f.HoldPage();
-    return Stop;
 }
 
-Outcome NewPage(TPlayer& f, const std::string&)
+void NewPage(TPlayer& f, const std::string&)
 {
     f.TurnPage();
     f.ClearPage();
-    return Go;
 }
 
-Outcome TimedPause(TPlayer& f, const std::string& argument)
-{
-    Pause(f, argument);
-    return Go;
-}
-
-Outcome Music(TPlayer& f, const std::string& argument)
+void Music(TPlayer& f, const std::string& argument)
 {
     f.ChangeMusic(argument);
-    return Go;
 }
 
-Outcome Sound(TPlayer& f, const std::string& argument)
+void Sound(TPlayer& f, const std::string& argument)
 {
     f.PlaySoundEffect(argument);
-    return Go;
 }
 
-Outcome Background(TPlayer& f, const std::string& argument)
+void Background(TPlayer& f, const std::string& argument)
 {
     SetBackground(f, argument);
     ComposeBatched(f);
-    return Go;
 }
 
-Outcome TallBackground(TPlayer& f, const std::string& argument)
+void TallBackground(TPlayer& f, const std::string& argument)
 {
     SetBackground(f, argument);
     f.PanVertical();
-    return Go;
 }
 
-Outcome WideBackground(TPlayer& f, const std::string& argument)
+void WideBackground(TPlayer& f, const std::string& argument)
 {
     SetBackground(f, argument);
     f.PanHorizontal();
-    return Go;
 }
 
-Outcome SubPicture(TPlayer& f, const std::string& argument)
+void SubPicture(TPlayer& f, const std::string& argument)
 {
     f.SubPicName = PictureName(f, argument);
     f.ComposeScreen();
-    return Go;
 }
 
-Outcome Person(TPlayer& f, const std::string& argument)
+void Person(TPlayer& f, const std::string& argument)
 {
     SetPerson(f, argument);
-    return Go;
 }
 
-Outcome Tint(TPlayer& f, const std::string& argument)
+// A level 1 to 5; any other number gives the command's own default.
+int LevelOr(const std::string& argument, int fallback)
 {
     const int level = StrToInt(argument);
-    f.FadeLevel = level >= 1 && level <= 5 ? level : 1;
-    ComposeBatched(f);
-    return Go;
+    return level >= 1 && level <= 5 ? level : fallback;
 }
 
-Outcome Shade(TPlayer& f, const std::string& argument)
+void Tint(TPlayer& f, const std::string& argument)
 {
-    const int level = StrToInt(argument);
-    f.ShadeLevel = level >= 1 && level <= 5 ? level : 3;
+    f.FadeLevel = LevelOr(argument, 1);
     ComposeBatched(f);
-    return Go;
 }
 
-Outcome TintColour(TPlayer& f, const std::string& argument)
+void Shade(TPlayer& f, const std::string& argument)
+{
+    f.ShadeLevel = LevelOr(argument, 3);
+    ComposeBatched(f);
+}
+
+void TintColour(TPlayer& f, const std::string& argument)
 {
     if (argument == "black" || argument == "white") f.FadeColor = argument;
-    return Go;
 }
 
-Outcome Transition(TPlayer& f, const std::string& argument)
+void Transition(TPlayer& f, const std::string& argument)
 {
     if (argument == "normal" || argument == "fade") f.TransitionMode = argument;
-    return Go;
 }
 
-Outcome Jump(TPlayer& f, const std::string& argument)
+void Jump(TPlayer& f, const std::string& argument)
 {
     f.JumpToLabel(argument);
-    return Go;
 }
 
-Outcome Choice(TPlayer& f, const std::string& argument)
+void Choice(TPlayer& f, const std::string& argument)
 {
     OfferChoice(f, argument);
-    return Stop;
 }
 
-Outcome Flag(TPlayer& f, const std::string& argument)
+void Flag(TPlayer& f, const std::string& argument)
 {
     SetFlag(f, argument);
-    return Go;
 }
 
-Outcome FlagTest(TPlayer& f, const std::string& argument)
+void FlagTest(TPlayer& f, const std::string& argument)
 {
     TestFlag(f, argument);
-    return Go;
 }
 
-// The command set: the letter after the dot, and what it does. A new
-// command is one row here and one function above.
+// The command set: the letter after the dot, what it does, and whether the
+// run stops after its line. A new command is one row here and one function
+// above.
 struct CommandRow {
     char Letter;
-    Outcome (*Run)(TPlayer&, const std::string& argument);
+    void (*Run)(TPlayer&, const std::string& argument);
+    bool Stops;
 };
 
+constexpr bool Stop = true, Go = false;
 constexpr CommandRow kCommands[] = {
-    {'e', End},        {'w', Wait},           {'d', NewPage},        {'t', TimedPause}, {'m', Music},
-    {'a', Sound},      {'b', Background},     {'u', TallBackground}, {'l', WideBackground},
-    {'s', SubPicture}, {'p', Person},         {'n', Tint},           {'k', Shade},      {'c', TintColour},
-    {'x', Transition}, {'j', Jump},           {'?', Choice},         {'f', Flag},       {'!', FlagTest},
+    {'e', End, Stop},          {'w', Wait, Stop},         {'d', NewPage, Go},         {'t', Pause, Go}     ,
+    {'m', Music, Go},          {'a', Sound, Go},          {'b', Background, Go},      {'u', TallBackground, Go},
+    {'l', WideBackground, Go}, {'s', SubPicture, Go},     {'p', Person, Go},          {'n', Tint, Go},
+    {'k', Shade, Go},          {'c', TintColour, Go},     {'x', Transition, Go},      {'j', Jump, Go},
+    {'?', Choice, Stop},       {'f', Flag, Go},           {'!', FlagTest, Go},
 };
 
 } // namespace
@@ -220,6 +203,9 @@ bool TPlayer::ExecuteCommand(const std::string& head, const std::string& argumen
     // Heads that name no command do nothing.
     if (head.size() != 2 || head[0] != '.') return false;
     for (const CommandRow& row : kCommands)
-        if (row.Letter == head[1]) return row.Run(*this, argument) == Stop;
+        if (row.Letter == head[1]) {
+            row.Run(*this, argument);
+            return row.Stops;
+        }
     return false;
 }

@@ -90,8 +90,12 @@ void TPlayer::HoldPage()
 
 void TPlayer::TurnPage()
 {
-    MaeDocEnabled = true;
-    stage_.Changed();
+    // Told only when it changes: a jump turns the page too, and a scenario
+    // may jump a hundred thousand times before the reader sees anything.
+    if (!MaeDocEnabled) {
+        MaeDocEnabled = true;
+        stage_.Changed();
+    }
     PrevPageSpeaker = PageSpeaker;
     for (int i = 0; i < 10; ++i) PrevPageText[i] = PageText[i];
     HoldPage();
@@ -132,14 +136,17 @@ void TPlayer::RestorePage()
     stage_.Changed();
 }
 
+// Every pan step locks again; the stage hears only of a change.
 void TPlayer::LockInput()
 {
+    if (InputLocked) return;
     InputLocked = true;
     stage_.Changed();
 }
 
 void TPlayer::UnlockInput()
 {
+    if (!InputLocked) return;
     InputLocked = false;
     stage_.Changed();
 }

@@ -65,56 +65,34 @@ DecodedBookmark DecodeBookmark(const TStringList& lines, int header)
     BookmarkRecord& r = d.Record;
     int at = header;
     auto next = [&]() -> const std::string& { return lines.Get(++at); };
-    // Each field is counted once it is read whole.
-    auto got = [&d] { ++d.LinesRead; };
     try {
         d.StoryFlagLine = next();
-        got();
-        for (auto& c : r.TextCaptions) {
-            c = next();
-            got();
-        }
+        for (auto& c : r.TextCaptions) c = next();
         r.ShadeLevel = StrToInt(next());
-        got();
         r.FadeLevel = StrToInt(next());
-        got();
         r.FadeColor = next();
-        got();
         r.BackPicName = next();
-        got();
         r.SubPicName = next();
-        got();
         for (size_t s = 0; s < 4; ++s) {
             r.PersonPicName[s] = next();
-            got();
             r.PersonPos[s] = next();
-            got();
         }
         r.TransitionMode = next();
-        got();
         r.MusicName = next();
-        got();
         r.LineCursor = StrToInt(next());
-        got();
         r.TextLineIndex = StrToInt(next());
-        got();
         r.CanAdvance = next() != "ABC";
-        got();
         r.AnswerLabelA = next();
-        got();
         r.AnswerLabelB = next();
-        got();
         r.AnswerLabelC = next();
-        got();
         r.AbtnCaption = next();
-        got();
         r.BbtnCaption = next();
-        got();
         r.CbtnCaption = next();
-        got();
         r.SpeakerCaption = next();
-        got();
+        d.LinesRead = at - header;
     } catch (...) {
+        // The line that failed was reached (a missing one too) but not read.
+        d.LinesRead = at - header - 1;
         d.Failure = std::current_exception();
     }
     return d;

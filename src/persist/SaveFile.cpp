@@ -188,8 +188,7 @@ void TPlayer::OpenSaveFile()
     }
     SaveLines.Clear();
     SaveLines.LoadFromFile(path);
-    if (SaveLines.Count() < 130 || FindHeader(SaveLines, "sav_1") != 1 || FindHeader(SaveLines, "sav_2") < 0 ||
-        FindHeader(SaveLines, "sav_3") < 0) {
+    if (!LooksLikeSaveFile(SaveLines)) {
         CreateSaveFile();
         return;
     }

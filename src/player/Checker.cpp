@@ -342,18 +342,6 @@ private:
         return *player_;
     }
 
-    class Quiet : public IDialogs {
-    public:
-        void ShowMessage(const QString&) override {}
-        bool AskYesNo(const QString&) override { return false; }
-        std::optional<std::string> ChooseScenarioFile() override { return std::nullopt; }
-        void ShowAbout() override {}
-    };
-    class NoSleep : public ISleeper {
-    public:
-        void Sleep(int) override {}
-    };
-
     std::string path_, folder_;
     ScenarioText text_;
     TStringList list_;
@@ -361,8 +349,8 @@ private:
     std::map<std::string, std::vector<int>> labels_;
     std::set<std::string> used_;
     std::vector<Finding> found_;
-    Quiet dialogs_;
-    NoSleep sleeper_;
+    TSilentDialogs dialogs_;
+    TNoSleep sleeper_;
     std::unique_ptr<TRecordingStage> stage_;
     std::unique_ptr<TRecordingMusic> music_;
     std::unique_ptr<TRecordingSound> sound_;

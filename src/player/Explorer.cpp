@@ -17,19 +17,6 @@
 
 namespace {
 
-class Quiet : public IDialogs {
-public:
-    void ShowMessage(const QString&) override {}
-    bool AskYesNo(const QString&) override { return false; }
-    std::optional<std::string> ChooseScenarioFile() override { return std::nullopt; }
-    void ShowAbout() override {}
-};
-
-class NoSleep : public ISleeper {
-public:
-    void Sleep(int) override {}
-};
-
 // What decides where the story goes from a stop.
 std::string StateKey(const TPlayer& p)
 {
@@ -153,8 +140,8 @@ int RunExplore(const std::string& path, std::ostream& out, std::ostream& err, si
         err << "qorix: no temporary folder for the exploration\n";
         return 2;
     }
-    Quiet dialogs;
-    NoSleep sleeper;
+    TSilentDialogs dialogs;
+    TNoSleep sleeper;
     TRecordingStage stage(dialogs, sleeper);
     TRecordingMusic music(stage);
     TRecordingSound sound(stage);

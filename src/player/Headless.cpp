@@ -9,20 +9,6 @@
 
 namespace {
 
-class SilentDialogs : public IDialogs {
-public:
-    void ShowMessage(const QString&) override {}
-    // The only question is the close; a headless reading never quits by itself.
-    bool AskYesNo(const QString&) override { return false; }
-    std::optional<std::string> ChooseScenarioFile() override { return std::nullopt; }
-    void ShowAbout() override {}
-};
-
-class NoSleep : public ISleeper {
-public:
-    void Sleep(int) override {}
-};
-
 // Gives one input to the player; false when it names nothing.
 bool Give(TPlayer& p, const std::string& input)
 {
@@ -62,8 +48,8 @@ int RunHeadless(const std::string& scenario, const std::vector<std::string>& inp
         return 2;
     }
     SetPictureAllocationLimit();
-    SilentDialogs dialogs;
-    NoSleep sleeper;
+    TSilentDialogs dialogs;
+    TNoSleep sleeper;
     TRecordingStage stage(dialogs, sleeper);
     TRecordingMusic music(stage);
     TRecordingSound sound(stage);

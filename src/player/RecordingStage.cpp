@@ -4,6 +4,7 @@
 #include "base/LineList.h"
 #include "base/Paths.h"
 #include "base/Sjis.h"
+#include "present/MusicPlayer.h"
 
 namespace {
 
@@ -113,18 +114,14 @@ void TRecordingStage::ShowAbout()
 
 void TRecordingStage::RequestClose()
 {
-    ++CloseRequests;
     Transcript.push_back("close");
 }
 
 void TRecordingMusic::Open()
 {
-    // Only a file that exists opens, so a missing track fails as it would.
-    const std::string file = ResolveScenarioFile(name_);
-    if (!FileExists(file)) {
-        mode_ = TMPModes::mpNotReady;
-        throw EMCIDeviceError("音楽ファイル " + DisplayName(name_).toStdString() + " を開けません");
-    }
+    // Only a file the real player could open opens, with its message.
+    mode_ = TMPModes::mpNotReady;
+    CheckMusicFile(ResolveScenarioFile(name_));
     mode_ = TMPModes::mpStopped;
 }
 

@@ -18,7 +18,6 @@ public:
 
     std::vector<std::string> Transcript;  // UTF-8
     std::string Title;                    // Shift-JIS, as the window would show it
-    int CloseRequests = 0;
 
     // Adds the page as it stands: its non-empty lines, the speaker, the
     // answers on offer. The runner calls it whenever the player has stopped.
@@ -49,6 +48,22 @@ private:
     std::string lastStep_;
     bool textShown_ = true;
     std::vector<std::string> lastPage_;
+};
+
+// Boxes that nobody sees and waits that take no time, for a player that runs
+// with no reader: the headless runner, the checker and the explorer. Every
+// question is answered No.
+class TSilentDialogs : public IDialogs {
+public:
+    void ShowMessage(const QString&) override {}
+    bool AskYesNo(const QString&) override { return false; }
+    std::optional<std::string> ChooseScenarioFile() override { return std::nullopt; }
+    void ShowAbout() override {}
+};
+
+class TNoSleep : public ISleeper {
+public:
+    void Sleep(int) override {}
 };
 
 // Music and sound that write what they play into a transcript instead.

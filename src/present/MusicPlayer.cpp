@@ -144,17 +144,6 @@ std::string LibraryText(const std::string& file)
     throw EMCIDeviceError(text);
 }
 
-// The file must exist, as it would have to for a device to open it, and be
-// a plain file we may read: the mixer would wait forever on a named pipe,
-// read a device link without end, and call an unreadable file damaged.
-void CheckPlainFile(const std::string& file)
-{
-    struct stat st{};
-    if (::stat(file.c_str(), &st) != 0)
-        RaiseMusicError(file, errno == ENOENT || errno == ENOTDIR ? "が見つかりません" : "を開けません", false);
-    if (!S_ISREG(st.st_mode)) RaiseMusicError(file, "を開けません (ファイルではありません)", false);
-    if (::access(file.c_str(), R_OK) != 0) RaiseMusicError(file, "を開けません (読む権限がありません)", false);
-}
 
 // Files that are there but could not be decoded: damaged, cut short, or of
 // a kind the mixer does not know.
@@ -179,7 +168,7 @@ public:
     {
         Close();
         const std::string file = ResolveScenarioFile(name_);
-        CheckPlainFile(file);
+        CheckMusicFile(file);
         if (!AudioDevice::Ready()) {
             // No audio at all: the player keeps its modes without sound.
             open_ = true;
@@ -287,3 +276,15 @@ std::unique_ptr<IMusicPlayer> CreateMusicPlayer() { return std::make_unique<SdlM
 std::unique_ptr<ISoundPlayer> CreateSoundPlayer() { return std::make_unique<SdlSoundPlayer>(); }
 
 std::string CurrentAudioDriver() { return AudioDevice::Driver(); }
+
+// The file must exist, as it would have to for a device to open it, and be
+// a plain file we may read: the mixer would wait forever on a named pipe,
+// read a device link without end, and call an unreadable file damaged.
+void CheckMusicFile(const std::string& file)
+{
+    struct stat st{};
+    if (::stat(file.c_str(), &st) != 0)
+        RaiseMusicError(file, errno == ENOENT || errno == ENOTDIR ? "が見つかりません" : "を開けません", false);
+    if (!S_ISREG(st.st_mode)) RaiseMusicError(file, "を開けません (ファイルではありません)", false);
+    if (::access(file.c_str(), R_OK) != 0) RaiseMusicError(file, "を開けません (読む権限がありません)", false);
+}

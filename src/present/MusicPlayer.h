@@ -13,6 +13,9 @@
 #include "player/Services.h"
 
 std::unique_ptr<IMusicPlayer> CreateMusicPlayer();
+// Raises the player's message (EMCIDeviceError naming the file) unless file
+// is a plain file that may be read; the music player's first check.
+void CheckMusicFile(const std::string& file);
 std::unique_ptr<ISoundPlayer> CreateSoundPlayer();
 
 // The audio driver in use once a player has opened the device ("pulseaudio",

@@ -22,8 +22,6 @@ private:
 
 // Starts with the byte-order mark EF BB BF.
 bool HasUtf8Bom(std::string_view bytes);
-// Well-formed UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF).
-bool IsStrictUtf8(std::string_view bytes);
 // Read as UTF-8: a byte-order mark, or well-formed UTF-8 with at least one
 // multi-byte sequence. Plain ASCII reads the same either way and stays as it is.
 bool IsUtf8Scenario(std::string_view bytes);

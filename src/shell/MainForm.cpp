@@ -301,10 +301,18 @@ void TMainForm::PaintText()
 void TMainForm::WaitTimerTimer()
 {
     if (draining_) return;
+    // Never in the middle of a run: a run that waits keeps its lock, and the
+    // tick is given when it has ended (Dispatch holds it).
+    if (Scheduler->Busy() && !Scheduler->Inside()) {
+        tickHeld_ = true;
+        return;
+    }
     if (Player.InputLocked) {
         // Input given during the locked run may still wait in the queue, and
         // the toolkit does not promise to hand it over before this tick: hand
-        // it over now, while still locked, so it is dropped.
+        // it over now, while still locked, so it is dropped. This runs as a
+        // job of its own, so everything the hand-over delivers meets a busy
+        // window: clicks are dropped, commands and the close box held.
         draining_ = true;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         draining_ = false;
@@ -313,17 +321,25 @@ void TMainForm::WaitTimerTimer()
     SyncView();
 }
 
+void TMainForm::RequestClose()
+{
+    ownClose_ = true;
+    close();
+    ownClose_ = false;
+}
+
 void TMainForm::closeEvent(QCloseEvent* e)
 {
     if (closing_) {
         e->accept();
         return;
     }
-    if (Scheduler->Busy() && !Scheduler->Inside()) {
-        // The question comes once the run in progress has stopped, like any
-        // other command given during it.
+    if (Scheduler->Busy() && !ownClose_) {
+        // The close box, or a close that a nested event loop (a message box,
+        // the tick's hand-over of input) delivers inside a job: the question
+        // comes once the job has ended, like any other command given during it.
         e->ignore();
-        heldCommands_.push_back([this] { close(); });
+        heldCommands_.push_back([this] { RequestClose(); });
         return;
     }
     bool ok = false;

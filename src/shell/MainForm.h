@@ -162,7 +162,9 @@ public:
     bool AskYesNo(const std::string& utf8) override;
     std::optional<std::string> ChooseScenarioFile() override { return services_.Dialogs->ChooseScenarioFile(); }
     void ShowAbout() override { services_.Dialogs->ShowAbout(); }
-    void RequestClose() override { close(); }
+    // The reader's own close (the menu, the key, a held close box): the
+    // question comes at once, from inside the job that asks.
+    void RequestClose() override;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -194,6 +196,7 @@ private:
     bool tickHeld_ = false;
     bool draining_ = false;
     bool closing_ = false;
+    bool ownClose_ = false;  // RequestClose is closing the window
     // Where the full-screen command put the panel; the window system answers
     // a maximize or a frame change later than the call, and the panel stays
     // where the command put it. Empty in the standard window.

@@ -100,5 +100,5 @@ void TMainForm::AboutVerClick()
 
 void TMainForm::ExitClick()
 {
-    close();
+    RequestClose();
 }

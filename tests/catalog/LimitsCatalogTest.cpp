@@ -196,20 +196,7 @@ void ExpectShown(Reader& r)
 std::string FlatBmp(int width, int height)
 {
     const uint32_t row = (static_cast<uint32_t>(width) * 3 + 3) / 4 * 4;
-    std::string b = "BM";
-    const auto put32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    const auto put16 = [&](uint16_t v) { b += static_cast<char>(v & 0xFF), b += static_cast<char>(v >> 8); };
-    put32(54 + row * static_cast<uint32_t>(height));
-    put32(0);
-    put32(54);
-    put32(40);
-    put32(static_cast<uint32_t>(width));
-    put32(static_cast<uint32_t>(height));
-    put16(1);
-    put16(24);
-    for (int i = 0; i < 6; ++i) put32(0);
+    std::string b = BmpFileHeader(width, height);
     std::string line(row, '\0');
     for (int x = 0; x < width; ++x) {
         line[3 * static_cast<size_t>(x)] = 50;  // blue, green, red

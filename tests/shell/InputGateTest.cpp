@@ -6,25 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "common/Doubles.h"
-
-namespace {
-
-void PostClick(QWidget* w)
-{
-    QPointF p(5, 5);
-    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton,
-                                                   Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton,
-                                                   Qt::NoButton, Qt::NoModifier));
-}
-
-void PostKey(QWidget* w, int key, const QString& text)
-{
-    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
-}
-
-} // namespace
+#include "shell/ShellTestSupport.h"
 
 TEST(InputGate, ClicksAndKeysWhileLockedNeverAdvanceWhateverTheOrder)
 {

@@ -10,23 +10,10 @@
 #include <QTimer>
 
 #include "common/Doubles.h"
+#include "shell/ShellTestSupport.h"
 #include "shell/RunScheduler.h"
 
 namespace {
-
-void PostClick(QWidget* w)
-{
-    QPointF p(5, 5);
-    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton,
-                                                   Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton,
-                                                   Qt::NoButton, Qt::NoModifier));
-}
-
-void PostKey(QWidget* w, int key, const QString& text)
-{
-    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
-}
 
 // Lets the event loop run until the run in progress and everything held
 // during it are done. False when that takes longer than the limit.

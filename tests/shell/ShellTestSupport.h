@@ -2,6 +2,7 @@
 #pragma once
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -23,6 +24,22 @@ inline void Type(TMainForm& form, char ch, Qt::KeyboardModifiers mods = Qt::NoMo
     if (mods & Qt::ControlModifier) text = QString(QChar(ch & 0x1F));
     QKeyEvent press(QEvent::KeyPress, key, mods, text);
     QCoreApplication::sendEvent(&form, &press);
+}
+
+// A left click on a widget and a typed key, queued as the window system
+// delivers them.
+inline void PostClick(QWidget* w)
+{
+    QPointF p(5, 5);
+    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton,
+                                                   Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton,
+                                                   Qt::NoButton, Qt::NoModifier));
+}
+
+inline void PostKey(QWidget* w, int key, const QString& text)
+{
+    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
 }
 
 inline int CountOf(const std::vector<std::string>& messages, const std::string& text)

@@ -480,26 +480,12 @@ TEST(JpegImage, PicturesThatNeedTooMuchMemoryAreRefusedFromTheirHeader)
                   "画像ファイル " + path + " は展開に 448 MB が要るため表示できません (8192 x 8192、上限 384 MB)");
 }
 
-// The header of a picture file, cut before its pixels: enough for Qt's
+// The header of a picture file, cut after its first row: enough for Qt's
 // reader to decide whether it may allocate the picture.
 std::string BmpHeader(int width, int height)
 {
-    std::string h = "BM";
-    const auto put32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) h += static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    const auto put16 = [&](uint16_t v) { h += static_cast<char>(v & 0xFF), h += static_cast<char>(v >> 8); };
     const uint32_t row = (static_cast<uint32_t>(width) * 3 + 3) / 4 * 4;
-    put32(54 + row * static_cast<uint32_t>(height));
-    put32(0);
-    put32(54);
-    put32(40);
-    put32(static_cast<uint32_t>(width));
-    put32(static_cast<uint32_t>(height));
-    put16(1);
-    put16(24);
-    for (int i = 0; i < 6; ++i) put32(0);
-    return h + std::string(row, '\x7f');  // the reader wants some pixels before it allocates
+    return BmpFileHeader(width, height) + std::string(row, '\x7f');  // the reader wants some pixels before it allocates
 }
 
 uint32_t Crc32(const std::string& bytes)

@@ -119,6 +119,28 @@ inline std::string MakeJpeg(const QImage& picture, JpegKind kind = JpegKind::Col
 
 // A picture whose colours change smoothly and in small details, so that
 // quantisation and dithering show.
+// The 54-byte header of a 24-bit bitmap file of the given size, bottom-up,
+// with rows padded to four bytes; the pixels are the caller's.
+inline std::string BmpFileHeader(int width, int height)
+{
+    const uint32_t row = (static_cast<uint32_t>(width) * 3 + 3) / 4 * 4;
+    std::string h = "BM";
+    const auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) h += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    const auto put16 = [&](uint16_t v) { h += static_cast<char>(v & 0xFF), h += static_cast<char>(v >> 8); };
+    put32(54 + row * static_cast<uint32_t>(height));
+    put32(0);
+    put32(54);
+    put32(40);
+    put32(static_cast<uint32_t>(width));
+    put32(static_cast<uint32_t>(height));
+    put16(1);
+    put16(24);
+    for (int i = 0; i < 6; ++i) put32(0);
+    return h;
+}
+
 inline QImage TestPhoto(int w, int h)
 {
     QImage img(w, h, QImage::Format_RGB32);
