@@ -34,7 +34,7 @@ void TPlayer::LoadPicture(TJPEGImage& loader, const std::string& path)
     QImageReader reader(&buffer, formatName);
     const QSize size = reader.size();
     if (size.isValid() && static_cast<long long>(size.width()) * size.height() > TJPEGImage::MaxPixels)
-        throw EInvalidGraphic(PictureTooLargeMessage(size.width(), size.height()));
+        throw EInvalidGraphic(PictureTooLargeMessage(file, size.width(), size.height()));
     QImage img = reader.read();
     if (img.isNull())
         throw EInvalidGraphic("画像ファイル " + DisplayName(path).toStdString() + " は読めません");

@@ -30,6 +30,7 @@ struct ErrorManager {
     void (*libraryFormat)(j_common_ptr, char*);
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    int code;  // the library's message code of the error or warning that ended the decoding
 };
 
 void FormatMessage(j_common_ptr cinfo, char* buffer)
@@ -48,6 +49,7 @@ void FormatMessage(j_common_ptr cinfo, char* buffer)
 [[noreturn]] void ErrorExit(j_common_ptr cinfo)
 {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    err->code = err->pub.msg_code;
     err->pub.format_message(cinfo, err->message);
     std::longjmp(err->jump, 1);
 }
@@ -298,9 +300,15 @@ struct DecompressorGuard {
 
 } // namespace
 
-std::string PictureTooLargeMessage(long long width, long long height)
+std::string PictureSubject(const std::string& name)
 {
-    return "画像が大きすぎて表示できません (" + std::to_string(width) + " x " + std::to_string(height) + ")";
+    return name.empty() ? "画像" : "画像ファイル " + DisplayName(name).toStdString() + " ";
+}
+
+std::string PictureTooLargeMessage(const std::string& name, long long width, long long height)
+{
+    return PictureSubject(name) + "は大きすぎて表示できません (" + std::to_string(width) + " x " +
+           std::to_string(height) + "、上限 " + std::to_string(TJPEGImage::MaxPixels / 10000) + " 万画素)";
 }
 
 void SetPictureAllocationLimit()
@@ -311,20 +319,14 @@ void SetPictureAllocationLimit()
 
 namespace {
 
-// "画像ファイル <name> " or, for bytes given without a file, "画像".
-std::string PictureSubject(const std::string& name)
-{
-    return name.empty() ? "画像" : "画像ファイル " + DisplayName(name).toStdString() + " ";
-}
-
 std::string RefusalMessage(const DecodeJob& job, const std::string& name)
 {
     const auto mb = [](long long bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20); };
     switch (job.refusal) {
     case Refusal::TooManyPixels:
-        return PictureTooLargeMessage(job.width, job.height);
+        return PictureTooLargeMessage(name, job.width, job.height);
     case Refusal::TooManyChannels:
-        return "4 チャンネル (CMYK) などの JPEG 画像は表示できません";
+        return PictureSubject(name) + "は 4 チャンネル (CMYK) などの JPEG 画像なので表示できません";
     case Refusal::TooMuchMemory:
         return PictureSubject(name) + "は展開に " + mb(job.bytes) + " MB が要るため表示できません (" +
                std::to_string(job.width) + " x " + std::to_string(job.height) + "、上限 " +
@@ -336,6 +338,27 @@ std::string RefusalMessage(const DecodeJob& job, const std::string& name)
         break;
     }
     return {};
+}
+
+// A library error about a file says first, in the reader's words, which
+// file and what is wrong with it; the library's own text follows. Bytes
+// given without a file keep the library's text alone.
+std::string LibraryErrorMessage(const DecodeJob& job, const std::string& name)
+{
+    if (name.empty()) return job.err.message;
+    std::string what;
+    switch (job.err.code) {
+    case JWRN_JPEG_EOF:
+        what = "は途中で切れています";
+        break;
+    case JERR_NO_SOI:
+        what = "は JPEG ファイルではありません";
+        break;
+    default:
+        what = "は壊れているため表示できません";
+        break;
+    }
+    return PictureSubject(name) + what + " (" + job.err.message + ")";
 }
 
 } // namespace
@@ -389,7 +412,7 @@ void TJPEGImage::Decode()
     case Outcome::Done:
         break;
     case Outcome::LibraryError:
-        throw EJPEGException(job.err.message);
+        throw EJPEGException(LibraryErrorMessage(job, name));
     case Outcome::Refused:
         throw EJPEGException(RefusalMessage(job, name));
     }

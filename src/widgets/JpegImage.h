@@ -94,8 +94,11 @@ private:
     std::shared_ptr<const std::string> buffer_;
 };
 
+// "画像ファイル <name> " for a file, "画像" for bytes given without one.
+std::string PictureSubject(const std::string& name);
+
 // The reader's message for a picture too large to show.
-std::string PictureTooLargeMessage(long long width, long long height);
+std::string PictureTooLargeMessage(const std::string& name, long long width, long long height);
 
 // Qt's picture readers refuse any picture above an allocation limit of their
 // own, 128 MB by default: a 6000 x 6000 bitmap already. This sets it so that

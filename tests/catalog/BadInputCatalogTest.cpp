@@ -360,19 +360,19 @@ const Row kRows[] = {
          c.Open("s.snr");
          c.Click();
      },
-     {"Premature end of JPEG file\ns.snr 4行目"}, ExpectStuckOnPicture},
+     {"画像ファイル {dir}p.jpg は途中で切れています (Premature end of JPEG file)\ns.snr 4行目"}, ExpectStuckOnPicture},
     {"CmykJpeg", WithPicture("p.jpg", Jpeg(JpegKind::Cmyk)),
      [](Catalog& c) {
          c.Open("s.snr");
          c.Click();
      },
-     {"4 チャンネル (CMYK) などの JPEG 画像は表示できません\ns.snr 4行目"}, ExpectStuckOnPicture},
+     {"画像ファイル {dir}p.jpg は 4 チャンネル (CMYK) などの JPEG 画像なので表示できません\ns.snr 4行目"}, ExpectStuckOnPicture},
     {"JpegDeclaring60000x60000", WithPicture("p.jpg", WithDeclaredSize(Jpeg(), 60000, 60000)),
      [](Catalog& c) {
          c.Open("s.snr");
          c.Click();
      },
-     {"画像が大きすぎて表示できません (60000 x 60000)\ns.snr 4行目"}, ExpectStuckOnPicture},
+     {"画像ファイル {dir}p.jpg は大きすぎて表示できません (60000 x 60000、上限 6710 万画素)\ns.snr 4行目"}, ExpectStuckOnPicture},
     {"BitmapCutInItsHeader", WithPicture("p.bmp", Bmp(8, 8).substr(0, 30)),
      [](Catalog& c) {
          c.Open("s.snr");

@@ -285,7 +285,9 @@ TEST(Compose, PictureErrorsStopTheCompositionAndKeepTheScreen)
         {"not a jpeg",
          [](PictureWindow& w) { w.F().BackPicName = w.WriteFile("back.jpeg", "GIF89a"); },
          [](PictureWindow& w) {
-             ExpectError<EJPEGException>([&] { w.F().ComposeScreen(); }, "Not a JPEG file: starts with $47 $49");
+             ExpectError<EJPEGException>([&] { w.F().ComposeScreen(); },
+                                         "画像ファイル " + w.F().BackPicName +
+                                             " は JPEG ファイルではありません (Not a JPEG file: starts with $47 $49)");
          }},
     };
     for (const Case& c : cases) {
@@ -319,7 +321,9 @@ TEST(Compose, HugeBitmapHeaderIsRefusedBeforeReading)
 {
     PictureWindow w;
     w.F().BackPicName = w.WriteFile("huge.bmp", BitmapHeader(10000, 10000));
-    ExpectError<EInvalidGraphic>([&] { w.F().ComposeScreen(); }, PictureTooLargeMessage(10000, 10000));
+    ExpectError<EInvalidGraphic>([&] { w.F().ComposeScreen(); },
+                                 "画像ファイル " + w.F().BackPicName +
+                                     " は大きすぎて表示できません (10000 x 10000、上限 6710 万画素)");
     // Qt's reader itself turns away headers past 16384 x 16384.
     w.F().BackPicName = w.WriteFile("huger.bmp", BitmapHeader(60000, 60000));
     EXPECT_THROW(w.F().ComposeScreen(), EInvalidGraphic);

@@ -235,7 +235,7 @@ TEST(JpegImage, FourChannelFileIsRefused)
     TJPEGImage jpeg;
     jpeg.SetData(MakeJpeg(Flat(8, 8, qRgb(10, 200, 30))));
     ExpectRefused(jpeg, [&] { jpeg.SetData(MakeJpeg(Flat(16, 16, qRgb(1, 2, 3)), JpegKind::Cmyk)); },
-                  "4 チャンネル (CMYK) などの JPEG 画像は表示できません");
+                  "画像は 4 チャンネル (CMYK) などの JPEG 画像なので表示できません");
 }
 
 TEST(JpegImage, HugeDeclaredSizeIsRefusedBeforeDecoding)
@@ -244,9 +244,53 @@ TEST(JpegImage, HugeDeclaredSizeIsRefusedBeforeDecoding)
     jpeg.SetData(MakeJpeg(Flat(8, 8, qRgb(10, 200, 30))));
     const std::string small = MakeJpeg(Flat(16, 16, qRgb(1, 2, 3)));
     ExpectRefused(jpeg, [&] { jpeg.SetData(WithDeclaredSize(small, 60000, 60000)); },
-                  PictureTooLargeMessage(60000, 60000));
+                  "画像は大きすぎて表示できません (60000 x 60000、上限 6710 万画素)");
     // One pixel row past the limit is enough.
-    ExpectRefused(jpeg, [&] { jpeg.SetData(WithDeclaredSize(small, 8192, 8193)); }, PictureTooLargeMessage(8192, 8193));
+    ExpectRefused(jpeg, [&] { jpeg.SetData(WithDeclaredSize(small, 8192, 8193)); },
+                  "画像は大きすぎて表示できません (8192 x 8193、上限 6710 万画素)");
+}
+
+// Every error about a file names it and says what is wrong in the reader's
+// words; the library's own text, where there is one, follows in brackets.
+TEST(JpegImage, ErrorsAboutAFileNameIt)
+{
+    QTemporaryDir dir;
+    const std::string good = MakeJpeg(Flat(16, 16, qRgb(1, 2, 3)));
+    std::string badTable = good;
+    // The first quantisation table's marker length, made impossible.
+    const size_t dqt = badTable.find("\xFF\xDB");
+    ASSERT_NE(dqt, std::string::npos);
+    badTable[dqt + 2] = 0, badTable[dqt + 3] = 1;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string after;  // the message after "画像ファイル <path> "
+    };
+    const Case cases[] = {
+        {"cut short", good.substr(0, good.size() / 2), "は途中で切れています (Premature end of JPEG file)"},
+        {"not a jpeg", "GIF89a", "は JPEG ファイルではありません (Not a JPEG file: starts with $47 $49)"},
+        {"four channels", MakeJpeg(Flat(16, 16, qRgb(1, 2, 3)), JpegKind::Cmyk),
+         "は 4 チャンネル (CMYK) などの JPEG 画像なので表示できません"},
+        {"too large", WithDeclaredSize(good, 60000, 60000),
+         "は大きすぎて表示できません (60000 x 60000、上限 6710 万画素)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = WriteTemp(dir, "p.jpg", c.bytes);
+        TJPEGImage jpeg;
+        ExpectRefused(jpeg, [&] { jpeg.SetFileName(path); }, "画像ファイル " + path + " " + c.after);
+    }
+    // Any other damage: the file, the reader's words, then the library's text.
+    const std::string path = WriteTemp(dir, "t.jpg", badTable);
+    TJPEGImage jpeg;
+    try {
+        jpeg.SetFileName(path);
+        ADD_FAILURE() << "a broken table is refused";
+    } catch (const EJPEGException& e) {
+        const std::string head = "画像ファイル " + path + " は壊れているため表示できません (";
+        EXPECT_EQ(e.Message().substr(0, head.size()), head) << e.Message();
+        EXPECT_GT(e.Message().size(), head.size() + 2) << e.Message();
+    }
 }
 
 TEST(JpegImage, ProgressNotifiesAtMultiplesOfTheStep)
