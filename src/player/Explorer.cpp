@@ -1,6 +1,5 @@
 #include "player/Explorer.h"
 
-#include <QTemporaryDir>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +12,7 @@
 #include "interp/Arguments.h"
 #include "player/Player.h"
 #include "player/RecordingStage.h"
+#include "player/ScratchFolder.h"
 #include "scenario/Loading.h"
 
 namespace {
@@ -135,8 +135,8 @@ private:
 
 int RunExplore(const std::string& path, std::ostream& out, std::ostream& err, size_t maxStates)
 {
-    QTemporaryDir programFolder;
-    if (!programFolder.isValid()) {
+    TScratchFolder programFolder;
+    if (!programFolder.IsValid()) {
         err << "qorix: no temporary folder for the exploration\n";
         return 2;
     }
@@ -147,7 +147,7 @@ int RunExplore(const std::string& path, std::ostream& out, std::ostream& err, si
     TRecordingSound sound(stage);
     TPlayer p(stage, music, sound);
     stage.Attach(p);
-    p.Start(programFolder.path().toStdString() + "/");
+    p.Start(programFolder.Path());
     if (!FileExists(path)) {
         err << "qorix: " << path << ": the file does not exist\n";
         return 2;

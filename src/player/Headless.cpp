@@ -1,11 +1,11 @@
 #include "player/Headless.h"
 
-#include <QTemporaryDir>
 #include <ostream>
 
 #include "base/Paths.h"
 #include "player/Player.h"
 #include "player/RecordingStage.h"
+#include "player/ScratchFolder.h"
 
 namespace {
 
@@ -42,8 +42,8 @@ int RunHeadless(const std::string& scenario, const std::vector<std::string>& inp
 {
     // The recent list and the working copy of this reading go to a folder of
     // its own, so a headless run leaves the reader's player as it was.
-    QTemporaryDir programFolder;
-    if (!programFolder.isValid()) {
+    TScratchFolder programFolder;
+    if (!programFolder.IsValid()) {
         err << "qorix: no temporary folder for the headless run\n";
         return 2;
     }
@@ -55,7 +55,7 @@ int RunHeadless(const std::string& scenario, const std::vector<std::string>& inp
     TRecordingSound sound(stage);
     TPlayer player(stage, music, sound);
     stage.Attach(player);
-    player.Start(programFolder.path().toStdString() + "/");
+    player.Start(programFolder.Path());
     size_t printed = 0;
     auto flush = [&] {
         for (; printed < stage.Transcript.size(); ++printed) out << stage.Transcript[printed] << '\n';

@@ -5,6 +5,12 @@
 
 #include "common/Doubles.h"
 #include "player/Explorer.h"
+#include "player/ScratchFolder.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
 
 namespace {
 
@@ -89,6 +95,40 @@ TEST(DemoTwins, Utf8AndShiftJisPlayTheSameTranscript)
     const std::string utf8 = play("demo.snr");
     EXPECT_GT(utf8.size(), 500u);
     EXPECT_EQ(utf8, play("demo-sjis.snr"));
+}
+
+// The tools' own program folders: a tool killed before it could clean up
+// leaves one; the next tool removes those whose process is gone, and only
+// those.
+TEST(ScratchFolder, RemovesTheFoldersOfProcessesThatAreGone)
+{
+    const std::string temp = MakeTestFolder();
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QByteArray::fromStdString(temp));
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string abandoned = temp + "qorix-" + std::to_string(gone) + "-aB3xYz";
+    const std::string alive = temp + "qorix-" + std::to_string(::getppid()) + "-aB3xYz";
+    const std::string other = temp + "qorix-notes";
+    for (const std::string& d : {abandoned, alive, other}) {
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(d)));
+        WriteTestFile(d + "/tempsnr", "kept?");
+    }
+    {
+        TScratchFolder folder;
+        ASSERT_TRUE(folder.IsValid());
+        EXPECT_EQ(folder.Path().rfind(temp + "qorix-" + std::to_string(::getpid()) + "-", 0), 0u) << folder.Path();
+        EXPECT_FALSE(QDir(QString::fromStdString(abandoned)).exists());
+        EXPECT_TRUE(QDir(QString::fromStdString(alive)).exists());
+        EXPECT_TRUE(QDir(QString::fromStdString(other)).exists());
+        WriteTestFile(folder.Path() + "tempsnr", "a reading");
+    }
+    // Its own folder goes with it.
+    EXPECT_EQ(QDir(QString::fromStdString(temp)).entryList({"qorix-*"}, QDir::Dirs).size(), 2);
+    if (oldTemp.isNull()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", oldTemp);
 }
 
 } // namespace
