@@ -5,17 +5,23 @@
 //   cmake -B build -DQORIX_BENCH=ON && cmake --build build --target bench_scaled
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_scaled [PAIRS]
 //
-// The two are timed as alternating pairs in one run (the first of a pair
-// swaps every time), so that the shared machine's load falls on both alike;
+// Two kinds of frame: a fade step (a new picture under the same text) and a
+// new page (new text as well). The two are timed as alternating pairs in one
+// run (the first of a pair swaps every time), so that the shared machine's
+// load falls on both alike;
 // it prints the median and the minimum of each side, in milliseconds. A fade
 // step lasts 220 ms: the scaled frame has to stay well inside it.
 //
-// Measured on the 2-core build machine under load (load average 4 to 7),
+// Measured on the 2-core build machine under load (load average 5 to 6),
 // 21 pairs, milliseconds, median / minimum:
-//   1920x1080: 1:1 0.67-0.80 / 0.55;  scaled 5.0-9.7 / 2.4-4.7
-//   3840x2160: 1:1 0.72-0.80 / 0.57;  scaled 88-131 / 61-72
-// Most of the 4K frame is the smooth rescale of the new picture to 2880x2160
-// and the fill of the output; a picture already scaled is reused.
+//   1920x1080 fade step: 1:1 0.61 / 0.54;  scaled 1.90 / 1.79
+//   1920x1080 new page:  1:1 0.69 / 0.51;  scaled 3.88 / 2.09
+//   3840x2160 fade step: 1:1 0.91 / 0.55;  scaled 9.97 / 8.49
+//   3840x2160 new page:  1:1 0.78 / 0.50;  scaled 49.6 / 45.8
+// Before the picture was sampled straight to the output and the labels kept
+// once painted, a 4K fade step took 88-131 / 61-72: a smooth rescale to a
+// copy of 2880x2160 and, above all, ten lines of glyphs over 64 pixels high,
+// which Qt draws as outlines. A new page still draws them once.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -25,9 +31,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "base/Sjis.h"
+#include "shell/RealPlatform.h"
 #include "shell/StageView.h"
 #include "widgets/Image.h"
 #include "widgets/ShadowLabel.h"
@@ -88,46 +96,63 @@ double Median(std::vector<double> v)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
+    SetUpApplication();  // as the player sets up Qt, with its glyph cache size
     const int pairs = argc > 1 ? std::atoi(argv[1]) : 25;
     const std::array<QImage, 2> pictures = {Picture(1), Picture(2)};
     Stage stage;
     int frame = 0;
     auto nextPicture = [&] { stage.picture->Picture = pictures[frame++ & 1]; };
 
+    // Two kinds of frame: a step of a fade (a new picture under the same
+    // text) and a new page (a new picture and ten new lines).
+    const std::array<std::string, 2> lines = {Utf8ToSjis("　夕方の教室。窓の外が、茜色に染まっていく。"),
+                                              Utf8ToSjis("「ねえ、今日はどこか寄って帰らない？」")};
+    bool newPage = false;
+    auto nextFrame = [&] {
+        nextPicture();
+        if (!newPage) return;
+        int n = 0;
+        for (QObject* o : stage.panel->children())
+            if (auto* l = dynamic_cast<TShadowLabel*>(o)) l->SetCaption(lines[(frame + n++) & 1]);
+    };
     QImage oneToOne(640, 480, QImage::Format_RGB32);
     auto present = [&] {
-        nextPicture();
+        nextFrame();
         stage.panel->render(&oneToOne);
     };
-    std::printf("%-10s %12s %12s %12s %12s\n", "output", "1:1 median", "1:1 min", "scaled med.", "scaled min");
+    std::printf("%-10s %-9s %12s %12s %12s %12s\n", "output", "frame", "1:1 median", "1:1 min", "scaled med.",
+                "scaled min");
     for (QSize out : {QSize(1920, 1080), QSize(3840, 2160)}) {
-        stage.view->resize(out);
-        QImage target(out, QImage::Format_RGB32);
-        auto scaled = [&] {
-            nextPicture();
-            QPainter p(&target);
-            stage.view->PaintTo(p);
-        };
-        std::vector<double> a, b;
-        auto time = [](const std::function<void()>& f) {
-            const auto t0 = Clock::now();
-            f();
-            return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-        };
-        present();  // warm the caches of both
-        scaled();
-        for (int i = 0; i < pairs; ++i) {
-            if (i & 1) {
-                b.push_back(time(scaled));
-                a.push_back(time(present));
-            } else {
-                a.push_back(time(present));
-                b.push_back(time(scaled));
+        for (bool page : {false, true}) {
+            newPage = page;
+            stage.view->resize(out);
+            QImage target(out, QImage::Format_RGB32);
+            auto scaled = [&] {
+                nextFrame();
+                QPainter p(&target);
+                stage.view->PaintTo(p);
+            };
+            std::vector<double> a, b;
+            auto time = [](const std::function<void()>& f) {
+                const auto t0 = Clock::now();
+                f();
+                return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            };
+            present();  // warm the caches of both
+            scaled();
+            for (int i = 0; i < pairs; ++i) {
+                if (i & 1) {
+                    b.push_back(time(scaled));
+                    a.push_back(time(present));
+                } else {
+                    a.push_back(time(present));
+                    b.push_back(time(scaled));
+                }
             }
+            std::printf("%4dx%-5d %-9s %12.2f %12.2f %12.2f %12.2f\n", out.width(), out.height(),
+                        page ? "new page" : "fade step", Median(a), *std::min_element(a.begin(), a.end()), Median(b),
+                        *std::min_element(b.begin(), b.end()));
         }
-        std::printf("%4dx%-5d %12.2f %12.2f %12.2f %12.2f\n", out.width(), out.height(), Median(a),
-                    *std::min_element(a.begin(), a.end()), Median(b), *std::min_element(b.begin(), b.end()));
     }
     return 0;
 }

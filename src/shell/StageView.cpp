@@ -1,8 +1,10 @@
 #include "shell/StageView.h"
 
+#include <QDataStream>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QtMath>
 #include <algorithm>
 #include <vector>
 
@@ -54,46 +56,87 @@ void TStageView::PaintTo(QPainter& p)
     const QRect stage = StageRect();
     const qreal sx = qreal(stage.width()) / panel_->width();
     const qreal sy = qreal(stage.height()) / panel_->height();
-    // The panel takes the window's colour where nothing covers it.
-    p.fillRect(rect(), blank);
+    // The panel takes the window's colour where nothing covers it; nothing
+    // is filled under a picture that covers its whole rectangle.
+    QRegion uncovered(rect());
+    if (!picture_->isHidden() && !picture_->Picture.isNull() &&
+        picture_->Picture.width() >= picture_->width() && picture_->Picture.height() >= picture_->height()) {
+        const QRect g = picture_->geometry();
+        uncovered -= QRect(stage.x() + qCeil(g.x() * sx), stage.y() + qCeil(g.y() * sy), qFloor(g.width() * sx),
+                           qFloor(g.height() * sy));
+    }
+    for (const QRect& r : uncovered) p.fillRect(r, blank);
     for (QObject* o : panel_->children()) {
         auto* w = dynamic_cast<QWidget*>(o);
         if (!w || w->isHidden()) continue;
         const QRect g = w->geometry();
         if (w == picture_) {
-            // Scaled once per picture and size, in device pixels: a repaint
-            // for the pointer or the text does not scale it again.
-            const QRect target(stage.x() + qRound(g.x() * sx), stage.y() + qRound(g.y() * sy), qRound(g.width() * sx),
-                               qRound(g.height() * sy));
-            p.fillRect(target, Qt::black);
+            const QRectF target(stage.x() + g.x() * sx, stage.y() + g.y() * sy, g.width() * sx, g.height() * sy);
             const QImage& picture = picture_->Picture;
-            if (picture.isNull()) continue;
-            const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-            const QSize shown = picture.size().boundedTo(g.size());
-            const QSize device(qRound(shown.width() * sx * dpr), qRound(shown.height() * sy * dpr));
-            if (scaledKey_ != picture.cacheKey() || scaled_.size() != device) {
-                const QImage source = shown == picture.size() ? picture : picture.copy(QRect(QPoint(0, 0), shown));
-                scaled_ = source.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-                scaled_.setDevicePixelRatio(dpr);
-                scaledKey_ = picture.cacheKey();
-            }
-            p.drawImage(target.topLeft(), scaled_);
-        } else if (auto* label = dynamic_cast<TShadowLabel*>(w)) {
-            // The label's own painting under the scale: the glyphs are laid
-            // out as at 1:1 and rasterised at the output size.
+            const QSize shown = picture.isNull() ? QSize() : picture.size().boundedTo(g.size());
+            // Black where the picture does not reach, as at 1:1.
+            if (shown != g.size()) p.fillRect(target, Qt::black);
+            if (shown.isEmpty()) continue;
+            // Sampled straight from the 640x480 picture to the output's
+            // device pixels, with bilinear filtering: no scaled copy is made,
+            // and at a device pixel ratio above 1 the painter samples at the
+            // device's resolution.
             p.save();
-            p.translate(stage.topLeft());
-            p.scale(sx, sy);
-            p.translate(g.topLeft());
-            p.setRenderHint(QPainter::TextAntialiasing);
-            label->PaintTo(p);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(QRectF(target.topLeft(), QSizeF(shown.width() * sx, shown.height() * sy)), picture,
+                        QRectF(QPointF(0, 0), QSizeF(shown)));
             p.restore();
+        } else if (auto* label = dynamic_cast<TShadowLabel*>(w)) {
+            // The label's own painting under the scale, rasterised at the
+            // output's device pixels: the glyphs are laid out as at 1:1.
+            // Qt draws glyphs that large as outlines, which costs tens of
+            // milliseconds a page on a 4K screen, so the result is kept until
+            // the label or the scale changes; a fade or a pointer move then
+            // only copies it.
+            const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+            p.drawImage(QPointF(stage.x() + g.x() * sx, stage.y() + g.y() * sy), LabelImage(label, sx, sy, dpr));
         }
     }
     // A label may reach past the stage's edge; the bands stay blank.
     p.setClipping(false);
     const QRegion bands = QRegion(rect()) - QRegion(stage);
     for (const QRect& r : bands) p.fillRect(r, blank);
+}
+
+namespace {
+
+// Everything a label's painting depends on.
+QByteArray LabelKey(TShadowLabel* l, qreal sx, qreal sy, qreal dpr)
+{
+    QByteArray key;
+    QDataStream s(&key, QIODevice::WriteOnly);
+    s << QByteArray::fromStdString(l->Caption()) << l->FontColor().rgba() << l->Color().rgba() << l->Transparent()
+      << int(l->Alignment()) << l->WordWrap() << l->ShowAccelChar() << l->Enabled() << l->font().key() << l->size()
+      << sx << sy << dpr;
+    for (TShadow* t : {l->Shadow(), l->Highlight()})
+        s << t->Visible() << t->Color().rgba() << t->OffsetLeft() << t->OffsetTop();
+    return key;
+}
+
+} // namespace
+
+const QImage& TStageView::LabelImage(TShadowLabel* label, qreal sx, qreal sy, qreal dpr)
+{
+    CachedLabel& cached = labels_[label];
+    QByteArray key = LabelKey(label, sx, sy, dpr);
+    if (cached.key == key && !cached.image.isNull()) return cached.image;
+    const QSize device(qMax(1, qCeil(label->width() * sx * dpr)), qMax(1, qCeil(label->height() * sy * dpr)));
+    QImage image(device, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    image.setDevicePixelRatio(dpr);
+    QPainter lp(&image);
+    lp.setRenderHint(QPainter::TextAntialiasing);
+    lp.scale(sx, sy);
+    label->PaintTo(lp);
+    lp.end();
+    cached.key = std::move(key);
+    cached.image = std::move(image);
+    return cached.image;
 }
 
 void TStageView::paintEvent(QPaintEvent*)

@@ -1,13 +1,15 @@
 // The 640 x 480 stage drawn scaled into a window of any size: the largest
 // 4:3 rectangle that fits, centred, the rest in the window's colour. It
 // paints the panel's own components (the picture smoothly scaled, the labels
-// through their own painting, so text is drawn at the output resolution) and
+// through their own painting, so text is drawn at the output resolution, and
+// kept until a label changes) and
 // passes the pointer on to the component under it, mapped back to 640 x 480.
 #pragma once
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <unordered_map>
 
 class TImage;
 class TShadowLabel;
@@ -43,10 +45,16 @@ private:
     // the mouse; null outside every label.
     TShadowLabel* LabelAt(const QPointF& stagePoint) const;
 
+    // A label painted at the output's scale, kept until it changes.
+    const QImage& LabelImage(TShadowLabel* label, qreal sx, qreal sy, qreal dpr);
+
+    struct CachedLabel {
+        QByteArray key;
+        QImage image;
+    };
+    std::unordered_map<const TShadowLabel*, CachedLabel> labels_;
     QWidget* panel_;
     TImage* picture_;
-    QImage scaled_;
-    qint64 scaledKey_ = 0;
     QPointer<TShadowLabel> pressed_;
     bool pressedBackground_ = false;
 };

@@ -182,6 +182,48 @@ TEST(ScaledStage, TextIsDrawnAtTheOutputSizeWithTheSameLayout)
     EXPECT_TRUE(shadow);
 }
 
+// The scaled view keeps each label once painted; any change to it shows at
+// the next paint exactly as a view painting it for the first time.
+TEST(ScaledStage, ALabelChangedAfterItWasDrawnIsDrawnAnew)
+{
+    struct Change {
+        const char* what;
+        std::function<void(TPlayer&)> apply;
+    };
+    const Change changes[] = {
+        {"caption", [](TPlayer& p) { p.TextLines[2].Caption = "after the change"; }},
+        {"colour", [](TPlayer& p) { p.TextLines[2].Color = qRgb(255, 0, 0); }},
+        {"hidden", [](TPlayer& p) { p.TextLines[2].Visible = false; }},
+        {"speaker", [](TPlayer& p) { p.HitoNamaeLabel.Caption = "Kai"; }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        TestWindow w1, w2;
+        auto open = [](TestWindow& w) -> TMainForm& {
+            TMainForm& f = w.Create();
+            w.UseLines({"T"});
+            f.Player.Gamen = QuadrantPicture();
+            f.Player.TextLines[2] = {"before the change", qRgb(255, 255, 255), true, true};
+            f.Player.HitoNamaeLabel.Caption = "Akari";
+            f.Player.HitoNamaeLabel.Visible = true;
+            f.SyncView();
+            f.show();
+            Resize(f, {1280, 960});
+            return f;
+        };
+        TMainForm& kept = open(w1);
+        const QImage before = Shown(kept);
+        c.apply(kept.Player);
+        kept.SyncView();
+        const QImage after = Shown(kept);
+        TMainForm& fresh = open(w2);
+        c.apply(fresh.Player);
+        fresh.SyncView();
+        EXPECT_NE(after, before);
+        EXPECT_EQ(after, Shown(fresh));
+    }
+}
+
 // A choice waits with answers A, B and C; each leads to a line of its own.
 void OfferChoice(TestWindow& w)
 {
