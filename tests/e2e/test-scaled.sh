@@ -29,22 +29,6 @@ convert -size 640x480 xc:white -quality 100 "$WORK/white.jpg"
 printf '%s\r\n' Quad '.b quad.jpg' first .w '.? one,two,three' '.. la' '.. lb' '.. lc' \
   '**la' A .w '**lb' '.b white.jpg' B .w '**lc' C .w >"$WORK/quad.txt"
 
-# The colour of one pixel of a screenshot, as "R,G,B" in 0..255.
-pixel() {
-  convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info: 2>/dev/null
-}
-# The pixel is within 40 of the colour in every channel (the JPEG's dither).
-near() {
-  local got=$1 want=$2
-  awk -v a="$got" -v b="$want" 'BEGIN { split(a, x, ","); split(b, y, ",");
-    for (i = 1; i <= 3; i++) { d = x[i] - y[i]; if (d < -40 || d > 40) exit 1 } }'
-}
-# How many pixels of exactly this colour lie in the box W H X Y of a screenshot.
-count_colour() {
-  convert "$1" -crop "$3x$4+$5+$6" +repage -fill black +opaque "$2" -fill white -opaque "$2" \
-    -format '%[fx:int(mean*w*h+0.5)]' info: 2>/dev/null
-}
-
 xvfb_start 1600x1200x24 || exit 1
 player_start "$PLAYER" "$WORK/quad.txt" || { echo "FAIL the player starts"; exit 1; }
 xdotool windowactivate --sync "$PLAYER_WIN" 2>/dev/null

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The player on Wayland, in Weston's headless back end: the window opens
-# through Qt's Wayland plugin, and under the kiosk shell, which gives every
-# window the whole output, it draws the scaled stage over all of it. The
-# protocol log (WAYLAND_DEBUG) shows what the player asked for and drew.
+# The player on Wayland. Weston runs with its X11 back end in an Xvfb screen
+# of its own, so that its output can be photographed and its seat takes the
+# pointer and keys that xdotool gives its window; the player is a Wayland
+# client of it through Qt's Wayland plugin. The window opens, a click
+# advances the story, F11 fills the output with the scaled stage. The
+# protocol log (WAYLAND_DEBUG) shows what the player asked for.
 #
 #   tests/e2e/test-wayland.sh BUILD_DIR
 set -uo pipefail
@@ -17,25 +19,55 @@ if ! command -v weston >/dev/null || [ ! -e /usr/lib/x86_64-linux-gnu/qt6/plugin
 fi
 WORK=$(mktemp -d /tmp/qorix-wayland-XXXXXX)
 chmod 700 "$WORK"
-export XDG_RUNTIME_DIR=$WORK WAYLAND_DISPLAY=qorix-e2e SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=wayland
-unset DISPLAY
-weston --backend=headless-backend.so --use-pixman --width=1024 --height=768 --socket=$WAYLAND_DISPLAY \
-  --idle-time=0 --shell=kiosk-shell.so >"$OUT/weston.log" 2>&1 &
-WESTON_PID=$!
+WESTON_PID=
 finish() {
-  kill "$WESTON_PID" 2>/dev/null; wait "$WESTON_PID" 2>/dev/null
+  [ -n "${QORIX_PID:-}" ] && kill "$QORIX_PID" 2>/dev/null
+  [ -n "$WESTON_PID" ] && { kill "$WESTON_PID" 2>/dev/null; wait "$WESTON_PID" 2>/dev/null; }
+  xvfb_stop
   rm -rf "$WORK"
 }
 trap finish EXIT
-for _ in $(seq 1 50); do [ -S "$WORK/$WAYLAND_DISPLAY" ] && break; sleep 0.1; done
 
-WAYLAND_DEBUG=1 timeout 8 "$BUILD/qorix" >"$OUT/protocol.log" 2>&1
-check "the window opens on Wayland, titled Qorix" grep -q 'xdg_toplevel@[0-9]*\.set_title("Qorix")' "$OUT/protocol.log"
-check "the compositor gives it the whole 1024x768 output" grep -q 'xdg_toplevel@[0-9]*\.configure(1024, 768' "$OUT/protocol.log"
-check "it draws all of the output" grep -q 'create_buffer(new id wl_buffer@[0-9]*, 0, 1024, 768' "$OUT/protocol.log"
-# Weston's headless back end has no input device and Debian's weston ships no
-# test module to make one, so a click cannot be given here.
-echo "skip a click advances (the headless back end has no input device)"
+# Quarters in four colours; two pages of text.
+convert -size 320x240 xc:red xc:lime +append \( -size 320x240 xc:blue xc:yellow +append \) -append \
+  -quality 100 "$WORK/quad.jpg"
+printf '%s\r\n' Wayland '.b quad.jpg' 'the first line' .w 'the second line, longer than the first' .w >"$WORK/s.snr"
+
+# No window manager: Weston's window is the only one, at the screen's corner.
+E2E_NO_WM=1 xvfb_start 1024x768x24 || exit 1
+export XDG_RUNTIME_DIR=$WORK WAYLAND_DISPLAY=qorix-e2e SDL_AUDIODRIVER=dummy
+weston --backend=x11-backend.so --use-pixman --width=1024 --height=768 --socket=$WAYLAND_DISPLAY \
+  --idle-time=0 >"$OUT/weston.log" 2>&1 &
+WESTON_PID=$!
+for _ in $(seq 1 50); do [ -S "$WORK/$WAYLAND_DISPLAY" ] && break; sleep 0.1; done
+sleep 1  # the shell's panel and background
+
+env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 "$BUILD/qorix" "$WORK/s.snr" >"$OUT/protocol.log" 2>&1 &
+QORIX_PID=$!
+for _ in $(seq 1 50); do grep -q 'wl_surface@[0-9]*\.commit()' "$OUT/protocol.log" 2>/dev/null && break; sleep 0.2; done
+sleep 1.5
+shot "$OUT/opened.png"
+check "the window opens on Wayland, titled by the scenario" \
+  grep -q 'xdg_toplevel@[0-9]*\.set_title("Wayland")' "$OUT/protocol.log"
+# Weston's desktop shell places a new 640x480 window anywhere in the output
+# below its panel; the output's middle is always inside it.
+first=$(count_colour "$OUT/opened.png" white 1024 768 0 0)
+xdotool mousemove 512 400 click 1
+sleep 1.5
+shot "$OUT/clicked.png"
+second=$(count_colour "$OUT/clicked.png" white 1024 768 0 0)
+check "a click advances to the second line ($first then $second white pixels)" \
+  test "${second:-0}" -gt $(( ${first:-0} + 100 ))
+
+xdotool key F11
+sleep 2
+shot "$OUT/full.png"
+check "F11 asks the compositor for full screen" grep -q 'xdg_toplevel@[0-9]*\.set_fullscreen' "$OUT/protocol.log"
+check "red fills the output's top-left corner" near "$(pixel "$OUT/full.png" 8 8)" 255,0,0
+check "green the top-right" near "$(pixel "$OUT/full.png" 1015 8)" 0,255,0
+check "blue the bottom-left" near "$(pixel "$OUT/full.png" 8 759)" 0,0,255
+check "yellow the bottom-right" near "$(pixel "$OUT/full.png" 1015 759)" 255,255,0
+check "the text is drawn at the output's scale" test "$(count_colour "$OUT/full.png" white 1024 768 0 0)" -gt "${second:-0}"
 
 echo "wayland: $E2E_PASSED passed, $E2E_FAILED failed"
 [ "$E2E_FAILED" -eq 0 ]

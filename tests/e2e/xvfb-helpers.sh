@@ -13,6 +13,11 @@
 #   screen_size             "WxH" of the X screen as the server has it now
 #   white_box FILE          "WxH+X+Y" of the pure white pixels in a screenshot
 #   check NAME CMD...       runs CMD, prints "ok NAME" or "FAIL NAME", counts
+#   pixel FILE X Y          "R,G,B" of one pixel of a screenshot
+#   near GOT WANT           the colours are within 40 in every channel
+#   count_colour FILE C W H X Y   pixels of exactly colour C in a box
+#
+# E2E_NO_WM=1 makes xvfb_start start no window manager.
 
 E2E_PASSED=0
 E2E_FAILED=0
@@ -42,7 +47,7 @@ xvfb_start() {
     for i in $(seq 1 50); do
       if xdpyinfo_ok; then
         E2E_PIDS+=("$pid")
-        if command -v openbox >/dev/null; then
+        if [ -z "${E2E_NO_WM:-}" ] && command -v openbox >/dev/null; then
           openbox --sm-disable >/dev/null 2>&1 &
           E2E_PIDS+=("$!")
           sleep 0.5
@@ -191,3 +196,19 @@ same_picture() {
 # folder; every run here starts as a first run would.
 XDG_CONFIG_HOME=$(mktemp -d)
 export XDG_CONFIG_HOME
+
+# The colour of one pixel of a screenshot, as "R,G,B" in 0..255.
+pixel() {
+  convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info: 2>/dev/null
+}
+# The pixel is within 40 of the colour in every channel (the JPEG's dither).
+near() {
+  local got=$1 want=$2
+  awk -v a="$got" -v b="$want" 'BEGIN { split(a, x, ","); split(b, y, ",");
+    for (i = 1; i <= 3; i++) { d = x[i] - y[i]; if (d < -40 || d > 40) exit 1 } }'
+}
+# How many pixels of exactly this colour lie in the box W H X Y of a screenshot.
+count_colour() {
+  convert "$1" -crop "$3x$4+$5+$6" +repage -fill black +opaque "$2" -fill white -opaque "$2" \
+    -format '%[fx:int(mean*w*h+0.5)]' info: 2>/dev/null
+}

@@ -10,7 +10,9 @@ Two ways in, alternating:
 Each round starts from a known save file (none, or one a whole run left),
 kills the player after a random wait and checks what it left: every file is
 one that a whole run passes through (as before or after some write), never
-torn; after the next whole run nothing stray is left in either folder.
+torn. A kill may leave a temporary file beside its target; the next write in
+that folder removes it, so after the next whole runs (the window's start and
+a bookmark save) nothing stray is left in either folder.
 
 Usage: kill_player.py QORIX [kills]   (exits 1 on any failure)
 """
@@ -144,8 +146,10 @@ def main():
         stray = [n for n in os.listdir(story) if n not in ("s.snr", "s.ssv")]
         stray += [n for n in os.listdir(prog) if n not in ("qorix", "tempsnr", "mepla.rdf")]
         figures["strays after a kill"] += bool(stray)
-        # The next whole run in both folders must leave nothing behind.
-        run_window(prog, story, 1.0) if i % 16 == 15 else run_headless(qorix, story, ["click"])
+        # What a kill left goes at the next write in its folder: the next
+        # whole run writes in both folders and must leave nothing behind.
+        run_window(prog, story, 1.0)
+        run_headless(qorix, story, ["click", "save 3"])
         stray = [n for n in os.listdir(story) if n not in ("s.snr", "s.ssv")]
         stray += [n for n in os.listdir(prog) if n not in ("qorix", "tempsnr", "mepla.rdf")]
         if stray:
