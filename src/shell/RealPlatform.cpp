@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -112,7 +113,11 @@ std::string FindProgramFolder()
 {
     QString dir = QCoreApplication::applicationDirPath();
     QByteArray bytes = QFile::encodeName(dir);
-    if (!bytes.isEmpty() && ::access(bytes.constData(), W_OK) == 0) return bytes.toStdString() + "/";
+    // A program installed with its shared files (<prefix>/bin beside
+    // <prefix>/share/qorix, as the package and "cmake --install" put it)
+    // never writes beside itself, even for a user who could.
+    const bool installed = QFileInfo(dir + QStringLiteral("/../share/qorix")).isDir();
+    if (!installed && !bytes.isEmpty() && ::access(bytes.constData(), W_OK) == 0) return bytes.toStdString() + "/";
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
     if (state.isEmpty()) state = QDir::homePath() + QStringLiteral("/.local/state");
     QString folder = state + QStringLiteral("/qorix");

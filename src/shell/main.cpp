@@ -11,6 +11,7 @@
 #include "player/Checker.h"
 #include "player/Explorer.h"
 #include "player/Headless.h"
+#include "shell/Demo.h"
 #include "shell/MainForm.h"
 #include "shell/RealPlatform.h"
 
@@ -58,6 +59,14 @@ int Explore(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::cout << "usage: qorix [FILE | --demo]              play a scenario (.snr) or read a text (.txt)\n"
+                     "       qorix --headless FILE [INPUT...]  play without a window, print what is shown\n"
+                     "       qorix --check FILE...             report what is wrong in scenarios, by line\n"
+                     "       qorix --explore FILE              follow every path of answers and flags\n"
+                     "See qorix(1).\n";
+        return 0;
+    }
     if (argc > 1 && std::string(argv[1]) == "--headless") return Headless(argc, argv);
     if (argc > 1 && std::string(argv[1]) == "--check") return Check(argc, argv);
     if (argc > 1 && std::string(argv[1]) == "--explore") return Explore(argc, argv);
@@ -69,8 +78,10 @@ int main(int argc, char** argv)
         // Lets the desktop match the window with its desktop entry.
         QGuiApplication::setDesktopFileName(QStringLiteral("qorix"));
         Services services;
-        // Qt has taken its own options out of argv; the first one left is the scenario.
-        if (argc > 1) services.Argument = argv[1];
+        // Qt has taken its own options out of argv; the first one left is the
+        // scenario, or --demo for the demo that comes with the player.
+        if (argc > 1 && std::string(argv[1]) == "--demo") services.Argument = PrepareDemo(QCoreApplication::applicationDirPath().toStdString());
+        else if (argc > 1) services.Argument = argv[1];
         TMainForm form(services);
         // The window opens as the reader left it, the first time in the
         // middle of the screen.
