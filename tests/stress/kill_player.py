@@ -95,6 +95,8 @@ def main():
     prog = os.path.join(work, "prog")
     os.makedirs(prog)
     shutil.copy2(qorix, os.path.join(prog, "qorix"))
+    # Both ways in use this copy, so that a build meanwhile changes nothing.
+    qorix = os.path.join(prog, "qorix")
 
     # The save files a round may start from, and what whole runs make of them.
     story = fresh_story(work, "seed", None)
