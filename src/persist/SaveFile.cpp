@@ -79,7 +79,15 @@ BookmarkRecord CurrentRecord(TPlayer& f)
 
 bool SaveSlot(TPlayer& f, int slot)
 {
-    f.WriteGlobalFlags();
+    // The global flags and the bookmark reach the file in one write, so that
+    // a crash leaves both or neither. When the record cannot be written whole
+    // (no such slot, or its header too near the end) the flags are written
+    // first on their own, as they always were.
+    const int header = FindHeader(f.SaveLines, "sav_" + std::to_string(slot));
+    if (f.SaveLines.Count() > 2 && header >= 0 && header + kRecordLines < f.SaveLines.Count())
+        f.SaveLines.Put(0, FlagLine(f.GlobalFlags.data(), 30));
+    else
+        f.WriteGlobalFlags();
     if (!FindSlot(f, slot)) return false;
     const BookmarkRecord r = CurrentRecord(f);
     // A header too near the end raises the list's index error at the first

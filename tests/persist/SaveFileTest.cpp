@@ -3,7 +3,9 @@
 
 #include <QBuffer>
 #include <filesystem>
+#include <unistd.h>
 
+#include "base/AtomicFile.h"
 #include "base/Paths.h"
 #include "base/Sjis.h"
 #include "common/Doubles.h"
@@ -110,6 +112,29 @@ TEST_F(SaveFileTest, SavingSlotTwoChangesOnlyLineZeroAndItsRecord)
     EXPECT_EQ(after[74], "4");  // LineCursor: the line after the wait
     EXPECT_EQ(after[75], "2");  // TextLineIndex
     EXPECT_EQ(after[83], S("花子"));
+}
+
+// A bookmark save writes the global flags and the record in one replacement
+// of the file, so that a crash between them cannot keep one without the
+// other; a save whose slot is missing still writes the flags alone.
+TEST_F(SaveFileTest, ABookmarkSaveIsOneWriteOfFlagsAndRecord)
+{
+    Open();
+    int writes = 0;
+    UseNamedTemporariesForTesting(true, [&] {
+        const std::string n = std::to_string(writes++);
+        return ".qx" + std::to_string(::getpid()) + "-w" + std::string(5 - n.size(), '0') + n + ".tmp";
+    });
+    F().GlobalFlags[2] = 1;
+    Run(&TPlayer::Save1Click);
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(FileLines(save)[0], "001" + std::string(27, '0'));
+    F().SaveLines.Put(93, "gone");
+    F().GlobalFlags[3] = 1;
+    Run(&TPlayer::Save3Click);
+    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(FileLines(save)[0], "0011" + std::string(26, '0'));
+    UseNamedTemporariesForTesting(false);
 }
 
 struct AcceptCase {
