@@ -158,6 +158,7 @@ public:
     void Changed() override { SyncView(); }
     void SetTitle(const std::string& sjis) override;
     void Sleep(int milliseconds) override { services_.Sleeper->Sleep(milliseconds); }
+    void SleepStep(int step, int milliseconds) override { services_.Sleeper->SleepStep(step, milliseconds); }
     void ShowMessage(const std::string& utf8) override;
     bool AskYesNo(const std::string& utf8) override;
     std::optional<std::string> ChooseScenarioFile() override { return services_.Dialogs->ChooseScenarioFile(); }

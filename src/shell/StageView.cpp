@@ -54,8 +54,14 @@ void TStageView::PaintTo(QPainter& p)
     const QRect stage = StageRect();
     const qreal sx = qreal(stage.width()) / panel_->width();
     const qreal sy = qreal(stage.height()) / panel_->height();
-    // The panel takes the window's colour where nothing covers it.
-    p.fillRect(rect(), blank);
+    // The panel takes the window's colour where nothing covers it; an
+    // opaque picture covering the whole panel leaves only the bands.
+    bool covered = false;
+    if (picture_ && !picture_->isHidden() && !picture_->Picture.isNull() && !picture_->Picture.hasAlphaChannel()) {
+        const QRect shown(picture_->geometry().topLeft(), picture_->Picture.size().boundedTo(picture_->size()));
+        covered = shown.contains(QRect(QPoint(0, 0), panel_->size()));
+    }
+    if (!covered) p.fillRect(rect(), blank);
     for (QObject* o : panel_->children()) {
         auto* w = dynamic_cast<QWidget*>(o);
         if (!w || w->isHidden()) continue;
@@ -65,8 +71,8 @@ void TStageView::PaintTo(QPainter& p)
             // for the pointer or the text does not scale it again.
             const QRect target(stage.x() + qRound(g.x() * sx), stage.y() + qRound(g.y() * sy), qRound(g.width() * sx),
                                qRound(g.height() * sy));
-            p.fillRect(target, Qt::black);
             const QImage& picture = picture_->Picture;
+            if (!covered) p.fillRect(target, Qt::black);
             if (picture.isNull()) continue;
             const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
             const QSize shown = picture.size().boundedTo(g.size());

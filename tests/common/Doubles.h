@@ -40,12 +40,22 @@ public:
 
 class RecordingSleeper : public ISleeper {
 public:
-    std::vector<int> Sleeps;
-    std::function<void(int)> OnSleep;  // runs inside each sleep
+    std::vector<int> Sleeps;      // every wait as asked: a pause, or a transition step's length
+    std::vector<int> StepSleeps;  // what was left to sleep of each transition step
+    std::function<void(int)> OnSleep;  // runs inside each sleep, with its length as in Sleeps
+    int Slept = 0;  // inside OnSleep: what this sleep would really sleep
     void Sleep(int ms) override
     {
         Sleeps.push_back(ms);
+        Slept = ms;
         if (OnSleep) OnSleep(ms);
+    }
+    void SleepStep(int step, int ms) override
+    {
+        StepSleeps.push_back(ms);
+        Sleeps.push_back(step);
+        Slept = ms;
+        if (OnSleep) OnSleep(step);
     }
 };
 
