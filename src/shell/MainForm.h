@@ -99,6 +99,8 @@ public:
     // ---- Event handlers, by the names the form binds ----------------------
     // Each runs the player's operation and then shows the state it left.
     void FormCreate();
+    // Opens the scenario named on the command line, if any.
+    void OpenArgument();
     bool FormCloseQuery();
     void FormClose();
     void FormDestroy();
@@ -148,6 +150,8 @@ public:
     void SaveWindow();
     // Draws the title screen on Gamen.
     void DrawTitleScreen();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool argumentPending_ = false;  // waits for the first painted frame
     // A menu item's command runs from its shortcut only while the item and
     // every submenu above it are enabled.
     bool ItemUsable(QAction* item) const;

@@ -71,6 +71,7 @@ int main(int argc, char** argv)
         Services services;
         // Qt has taken its own options out of argv; the first one left is the scenario.
         if (argc > 1) services.Argument = argv[1];
+        services.ArgumentAfterFirstFrame = true;
         TMainForm form(services);
         // The window opens as the reader left it, the first time in the
         // middle of the screen.
