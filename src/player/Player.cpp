@@ -68,7 +68,7 @@ void TPlayer::ShowMessage(const std::string& utf8Text)
 void TPlayer::Wait(int milliseconds)
 {
     const TimePoint start = Now();
-    if (stepDeadline_) {
+    if (stepDeadline_ && PacedSteps) {
         *stepDeadline_ += std::chrono::milliseconds(std::max(milliseconds, 0));
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(*stepDeadline_ - start).count();
         stage_.SleepStep(milliseconds, static_cast<int>(std::clamp<long long>(left, 0, std::max(milliseconds, 0))));

@@ -143,6 +143,9 @@ public:
     // The clock of the waits; null is the steady clock. Tests give their own.
     using TimePoint = std::chrono::steady_clock::time_point;
     std::function<TimePoint()> Clock;
+    // False gives every transition step its whole length after its work, as
+    // the player once did: only for measuring the difference.
+    bool PacedSteps = true;
     TimePoint Now() const { return Clock ? Clock() : std::chrono::steady_clock::now(); }
     // How far one run may go without stopping for the reader. A page holds
     // ten lines and a scene is set in a few dozen commands; ten million lines
