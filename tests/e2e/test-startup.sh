@@ -41,14 +41,11 @@ check "the demo's first music command loads the audio library" test "$ok" = yes
 xvfb_stop
 xvfb_start 1024x768x24 || exit 1
 
-# A 40 MB text: the window is there, under the program's name, while the
+# A 32 MB text: the window is there, under the program's name, while the
 # text loads; then the text's first line becomes its title.
-python3 - "$WORK/long.txt" <<'PY'
-import sys
-line = ("\x81\x40" + "\x82\xa0" * 60 + "\r\n").encode("latin-1")
-with open(sys.argv[1], "wb") as f:
-    f.write(line * (40 * 1024 * 1024 // len(line)))
-PY
+# One line of sixty hiragana, doubled eighteen times: 32 MB.
+{ printf '\x81\x40'; for i in $(seq 1 60); do printf '\x82\xa0'; done; printf '\r\n'; } >"$WORK/long.txt"
+for i in $(seq 1 18); do cat "$WORK/long.txt" "$WORK/long.txt" >"$WORK/double.txt" && mv "$WORK/double.txt" "$WORK/long.txt"; done
 player_start "$BUILD/qorix" "$WORK/long.txt"
 check "the window shows while a long text loads" test -n "$PLAYER_WIN"
 ok=no
