@@ -27,8 +27,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -51,6 +49,10 @@
 #include <vector>
 
 #include "shell/MainForm.h"
+
+// Last: Xlib's macros (None, TrueColor, ...) would clash with the names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 extern char** environ;
 
@@ -152,6 +154,7 @@ struct BusyLoops {
     std::vector<pid_t> pids;
     BusyLoops()
     {
+        std::fflush(nullptr);
         for (int i = 0; i < 2; ++i) {
             const pid_t pid = ::fork();
             if (pid == 0) {
@@ -265,6 +268,7 @@ double FirstFrame(Display* d, const std::vector<std::string>& args, const std::s
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    std::fflush(nullptr);
     const auto t = Clock::now();
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -361,6 +365,7 @@ std::pair<double, double> RunToEnd(const std::vector<std::string>& args, const s
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    std::fflush(nullptr);
     const auto t = Clock::now();
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -418,6 +423,8 @@ void Text()
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--bare-window") == 0) return BareWindow(argc, argv);
+    // Line by line, and nothing left in the buffer for a forked child to write again.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     char self[4096] = {};
     const ssize_t len = ::readlink("/proc/self/exe", self, sizeof self - 1);
     g_self = len > 0 ? std::string(self, static_cast<size_t>(len)) : argv[0];

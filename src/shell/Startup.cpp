@@ -27,7 +27,9 @@ void TMainForm::FormCreate()
     // A step that fails is reported and start-up goes on: the title screen is
     // still drawn and a scenario named on the command line still opens.
     DrawTitleScreen();
-    if (services_.ArgumentAfterFirstFrame && !services_.Argument.empty()) {
+    // Only a scenario to open waits for the window; the message for any other
+    // file still comes before the window.
+    if (services_.ArgumentAfterFirstFrame && IsScenarioFileName(services_.Argument)) {
         // See eventFilter: the first paint of the stage hands it on.
         argumentPending_ = true;
         Gamen->installEventFilter(this);
