@@ -200,22 +200,30 @@ public:
 void PrintGrowth(const Collector& c)
 {
     std::printf("\nCPU time per MB (least of five runs) and its growth from one size to the\n"
-                "next; 4x the size must take at most 4x the time. Split, which only copies the\n"
-                "lines out, shows what the memory system adds as the data outgrow the caches.\n");
+                "next; 4x the size must take at most 4x the time, or at most what Split, which\n"
+                "only copies the lines out, takes more at that step as the data outgrow the\n"
+                "caches. Split is that floor: shown, not judged.\n");
     std::printf("%-12s %9s %9s %9s %9s %7s %7s %7s\n", "", "1 MB", "4 MB", "16 MB", "64 MB", "4/1", "16/4", "64/16");
     const int sizes[] = {1, 4, 16, 64};
+    // Split is the floor the others are read against: it copies only, and
+    // its growth is the memory system's own, so it is shown but not judged.
     for (const char* name : {"Split", "Load", "LoadOneLine"}) {
         if (!c.Times.count(name) || c.Times.at(name).size() != 4) continue;
         const auto& t = c.Times.at(name);
         std::printf("%-12s", name);
         for (int mb : sizes) std::printf(" %6.2f ms", t.at(mb) / mb);
         bool within = true;
+        const auto& floor = c.Times.count("Split") ? c.Times.at("Split") : t;
         for (int i = 1; i < 4; ++i) {
             const double r = t.at(sizes[i]) / t.at(sizes[i - 1]);
-            within = within && r <= 4.0;
+            const double allowed = std::max(4.0, floor.count(sizes[i]) && floor.count(sizes[i - 1])
+                                                     ? floor.at(sizes[i]) / floor.at(sizes[i - 1])
+                                                     : 4.0);
+            within = within && r <= allowed;
             std::printf(" %6.2fx", r);
         }
-        std::printf("  %s\n", within ? "at most 4x" : "more than 4x at some step");
+        if (std::string(name) == "Split") std::printf("  (the floor)\n");
+        else std::printf("  %s\n", within ? "within" : "more than 4x and the floor's growth at some step");
     }
 }
 

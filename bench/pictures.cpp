@@ -1,20 +1,23 @@
-// Pictures: JPEG decoding against djpeg, a full composition, one fade step
-// and one pan step.
+// Pictures: JPEG decoding against djpeg on several kinds of picture, a full
+// composition, one fade step and one pan step.
 //
 //   cmake -B build -DQORIX_BENCH=ON && cmake --build build --target bench_pictures
 //   build/bench/bench_pictures
 //
-// The decoding benchmarks print vs_djpeg: our processor time divided by the
-// processor time djpeg -colors 256 -dither fs needs for the same file (the
-// goal is at most 1.1). Processor time, not wall time, because the machine
-// is shared and wall times follow its load. djpeg runs as a process; the
-// time it needs to start, taken on an 8 x 8 file, is subtracted from its
-// time so that only decoding is compared.
+// The decoding benchmarks print ratio_med and ratio_min: our processor time
+// divided by that of djpeg -colors 256 -dither fs on the same file (the goal
+// is at most 1.1), from alternating pairs, median against median and minimum
+// against minimum. Processor time, not wall time, because the machine is
+// shared and wall times follow its load. djpeg runs as a process; the time
+// it needs to start, taken on an 8 x 8 file, is subtracted from its samples
+// so that only decoding is compared.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QPainter>
+#include <functional>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -70,7 +73,7 @@ QImage Photo(int w, int h, unsigned seed)
     return img;
 }
 
-std::string WriteJpeg(const std::string& name, const QImage& picture, int quality = 85)
+std::string WriteJpeg(const std::string& name, const QImage& picture, int quality = 85, bool progressive = false)
 {
     const QImage img = picture.convertToFormat(QImage::Format_RGB888);
     const std::string path = PathOf(name);
@@ -86,6 +89,7 @@ std::string WriteJpeg(const std::string& name, const QImage& picture, int qualit
     c.in_color_space = JCS_RGB;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, quality, TRUE);
+    if (progressive) jpeg_simple_progression(&c);
     jpeg_start_compress(&c, TRUE);
     while (c.next_scanline < c.image_height) {
         JSAMPROW row = const_cast<uchar*>(img.constScanLine(static_cast<int>(c.next_scanline)));
@@ -106,47 +110,104 @@ double ThreadCpuSeconds()
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-// The least processor time (user and system) of several runs of djpeg on
-// the file, in seconds; negative when djpeg does not run.
-double DjpegSeconds(const std::string& path, int runs)
+// The processor time (user and system) of one run of djpeg on the file, in
+// milliseconds; negative when djpeg does not run.
+double DjpegMs(const std::string& path)
 {
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        const char* argv[] = {"djpeg", "-colors", "256", "-dither", "fs", "-outfile", "/dev/null", path.c_str(), nullptr};
-        pid_t pid;
-        if (posix_spawnp(&pid, "djpeg", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return -1;
-        int status = 0;
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-        best = std::min(best, Seconds(usage.ru_utime) + Seconds(usage.ru_stime));
-    }
-    return best;
+    const char* argv[] = {"djpeg", "-colors", "256", "-dither", "fs", "-outfile", "/dev/null", path.c_str(), nullptr};
+    pid_t pid;
+    if (posix_spawnp(&pid, "djpeg", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return -1;
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return 1000 * (Seconds(usage.ru_utime) + Seconds(usage.ru_stime));
 }
 
-void BM_DecodeJpeg(benchmark::State& state)
+double Median(std::vector<double> v)
 {
-    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-    const std::string path = WriteJpeg("photo" + std::to_string(w) + ".jpg", Photo(w, h, 7));
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+double Least(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
+// A smooth two-way gradient, the kind of sky or wall backgrounds have.
+QImage Gradient(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB888);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) img.setPixel(x, y, qRgb(40 + 180 * x / w, 60 + 150 * y / h, 200 - 120 * x / w));
+    return img;
+}
+
+// Line art: flat colours, black outlines, sharp edges.
+QImage LineArt(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB888);
+    img.fill(qRgb(250, 246, 236));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    std::mt19937 rng(3);
+    for (int i = 0; i < 60; ++i) {
+        p.setPen(QPen(Qt::black, 1 + rng() % 4));
+        p.setBrush(QColor::fromHsv(static_cast<int>(rng() % 360), 120, 230));
+        p.drawEllipse(static_cast<int>(rng() % w), static_cast<int>(rng() % h), 20 + static_cast<int>(rng() % 200),
+                      20 + static_cast<int>(rng() % 200));
+    }
+    return img;
+}
+
+// Our decoding against djpeg -colors 256 -dither fs (the loader's settings)
+// on one file, as alternating pairs: each round decodes once in this thread
+// and runs djpeg once, and the same statistic is taken of both. djpeg runs
+// as a process: the processor time of its start, taken the same way on an
+// 8 x 8 file (median), is subtracted from each of its samples.
+void BM_DecodeJpeg(benchmark::State& state, const std::string& name, std::function<QImage()> picture,
+                   bool progressive)
+{
+    const std::string path = progressive ? WriteJpeg(name, picture(), 85, true) : WriteJpeg(name, picture());
     const std::string tiny = WriteJpeg("tiny.jpg", Photo(8, 8, 1));
     TJPEGImage jpeg;  // the main window's settings are the construction values
-    const double start = ThreadCpuSeconds();
+    constexpr int kRounds = 25;
+    std::vector<double> ours, theirs, start;
     for (auto _ : state) {
-        jpeg.SetFileName(path);
-        benchmark::DoNotOptimize(jpeg.Picture.constBits());
+        for (int i = 0; i < kRounds; ++i) {
+            const double t = ThreadCpuSeconds();
+            jpeg.SetFileName(path);
+            benchmark::DoNotOptimize(jpeg.Picture.constBits());
+            ours.push_back(1000 * (ThreadCpuSeconds() - t));
+            theirs.push_back(DjpegMs(path));
+            start.push_back(DjpegMs(tiny));
+        }
     }
-    const double ours = (ThreadCpuSeconds() - start) / static_cast<double>(state.iterations());
-    const double djpeg = DjpegSeconds(path, 30), startup = DjpegSeconds(tiny, 30);
-    if (djpeg < 0 || startup < 0) {
+    if (Least(theirs) < 0 || Least(start) < 0) {
         state.SkipWithError("djpeg did not run");
         return;
     }
-    state.counters["ours_cpu_ms"] = 1000 * ours;
-    state.counters["djpeg_cpu_ms"] = 1000 * (djpeg - startup);
-    state.counters["djpeg_start_ms"] = 1000 * startup;
-    state.counters["vs_djpeg"] = ours / (djpeg - startup);
+    const double startup = Median(start);
+    for (double& t : theirs) t -= startup;
+    state.counters["ours_med_ms"] = Median(ours);
+    state.counters["ours_min_ms"] = Least(ours);
+    state.counters["djpeg_med_ms"] = Median(theirs);
+    state.counters["djpeg_min_ms"] = Least(theirs);
+    state.counters["ratio_med"] = Median(ours) / Median(theirs);
+    state.counters["ratio_min"] = Least(ours) / Least(theirs);
 }
-BENCHMARK(BM_DecodeJpeg)->Args({640, 480})->Args({1280, 960})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeJpeg, photo_640x480, "p640.jpg", [] { return Photo(640, 480, 7); }, false)
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeJpeg, photo_1280x960, "p1280.jpg", [] { return Photo(1280, 960, 7); }, false)
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeJpeg, photo_640x480_progressive, "pp640.jpg", [] { return Photo(640, 480, 7); }, true)
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeJpeg, gradient_640x480, "g640.jpg", [] { return Gradient(640, 480); }, false)
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeJpeg, gradient_640x480_progressive, "gp640.jpg", [] { return Gradient(640, 480); }, true)
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeJpeg, lineart_640x480, "l640.jpg", [] { return LineArt(640, 480); }, false)
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeJpeg, lineart_640x480_progressive, "lp640.jpg", [] { return LineArt(640, 480); }, true)
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A sleep service that sleeps not at all and measures the time between two
 // waits of the same length: the work of one transition step.
@@ -154,6 +215,8 @@ class StepTimer : public ISleeper {
 public:
     int StepWait = 0;
     std::vector<double> Steps;
+    // A transition step: its length as asked, whatever is left of it.
+    void SleepStep(int step, int) override { Sleep(step); }
     void Sleep(int ms) override
     {
         const auto now = Clock::now();
@@ -236,7 +299,9 @@ void BM_FadeStep(benchmark::State& state)
         state.SetIterationTime(sum / static_cast<double>(Sleeper().Steps.size()));
     }
 }
-BENCHMARK(BM_FadeStep)->UseManualTime()->Unit(benchmark::kMillisecond);
+// A fixed number of fades: each iteration runs a whole fade-in and reports
+// only its mean step as its time, so an open-ended count would run for long.
+BENCHMARK(BM_FadeStep)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // One pan step over a 640 x 960 background: window copy and two repaints,
 // between two 100 ms waits.
@@ -258,7 +323,11 @@ void BM_PanStep(benchmark::State& state)
     }
     state.counters["steps_timed"] = static_cast<double>(steps);
 }
-BENCHMARK(BM_PanStep)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Each iteration is a whole pan of 96 steps reported as its mean step: a
+// fixed count, not Google Benchmark's half second of reported time (which
+// took a hundred times as long). On the offscreen platform a repaint draws
+// into memory; bench_perf --section fade times whole pans on X.
+BENCHMARK(BM_PanStep)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

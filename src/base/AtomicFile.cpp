@@ -76,7 +76,9 @@ Fd OpenFolder(const std::string& folder)
     return dir;
 }
 
-bool WriteAll(int fd, const std::string& bytes)
+} // namespace
+
+bool WriteAll(int fd, std::string_view bytes)
 {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -89,6 +91,8 @@ bool WriteAll(int fd, const std::string& bytes)
     }
     return true;
 }
+
+namespace {
 
 std::string RandomTemporaryName()
 {
@@ -180,9 +184,9 @@ struct Temporary {
     std::string name;  // empty while it has none
 };
 
-bool FinishTemporary(int fd, const std::string& bytes, const mode_t* mode)
+bool FinishTemporary(int fd, const FileWriter& bytes, const mode_t* mode)
 {
-    return WriteAll(fd, bytes) && (!mode || ::fchmod(fd, *mode) == 0) && ::fsync(fd) == 0;
+    return bytes(fd) && (!mode || ::fchmod(fd, *mode) == 0) && ::fsync(fd) == 0;
 }
 
 // Gives an unnamed file the name, which must be free.
@@ -205,7 +209,7 @@ bool LinkUnnamed(int fd, int dir, const std::string& name)
     RaiseFileCreateError(path);
 }
 
-Temporary WriteNamedTemporary(int dir, const std::string& bytes, const mode_t* mode, const std::string& path)
+Temporary WriteNamedTemporary(int dir, const FileWriter& bytes, const mode_t* mode, const std::string& path)
 {
     Temporary tmp;
     // O_EXCL makes the file ours alone: a name someone planted, a link
@@ -223,7 +227,7 @@ Temporary WriteNamedTemporary(int dir, const std::string& bytes, const mode_t* m
 
 // The bytes in a new file of the folder: unnamed if the file system can,
 // so that nothing at all is left if we stop before it is in place.
-Temporary WriteTemporary(int dir, const std::string& bytes, const mode_t* mode, const std::string& path)
+Temporary WriteTemporary(int dir, const FileWriter& bytes, const mode_t* mode, const std::string& path)
 {
     if (!g_namedOnly) {
         Temporary tmp;
@@ -240,7 +244,7 @@ Temporary WriteTemporary(int dir, const std::string& bytes, const mode_t* mode, 
 
 // Gives the temporary a name of its own; for an unnamed one that cannot be
 // linked in, the bytes are written again under a name.
-void NameTemporary(Temporary& tmp, int dir, const std::string& bytes, const mode_t* mode, const std::string& path)
+void NameTemporary(Temporary& tmp, int dir, const FileWriter& bytes, const mode_t* mode, const std::string& path)
 {
     if (!tmp.name.empty()) return;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -263,6 +267,11 @@ void SyncFolder(int dir)
 } // namespace
 
 void WriteFileAtomically(const std::string& path, const std::string& bytes)
+{
+    WriteFileAtomically(path, FileWriter([&bytes](int fd) { return WriteAll(fd, bytes); }));
+}
+
+void WriteFileAtomically(const std::string& path, const FileWriter& bytes)
 {
     struct stat st{};
     const bool existed = ::stat(path.c_str(), &st) == 0;
@@ -290,8 +299,9 @@ void WriteFileAtomically(const std::string& path, const std::string& bytes)
     SyncFolder(dir.Get());
 }
 
-bool CreateFileAtomically(const std::string& path, const std::string& bytes)
+bool CreateFileAtomically(const std::string& path, const std::string& text)
 {
+    const FileWriter bytes = [&text](int fd) { return WriteAll(fd, text); };
     struct stat st{};
     if (::lstat(path.c_str(), &st) == 0) return false;
     const Place place = Split(path);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <string_view>
 
 // Replaces the file at path with bytes. The bytes go to a new file in the
 // same folder, made without a name where the file system allows it (else
@@ -13,6 +14,15 @@
 // moment leaves the old or the new file whole. Raises EFCreateError with the
 // file's name; a file without any write permission is refused, for root too.
 void WriteFileAtomically(const std::string& path, const std::string& bytes);
+// The same with the bytes written by a function as they are produced, so a
+// large file is never held whole: it writes everything to the descriptor and
+// returns false on a failed write. It may be called a second time (for a
+// folder where a file cannot be linked in without a name) and must then
+// write the same bytes again.
+using FileWriter = std::function<bool(int fd)>;
+void WriteFileAtomically(const std::string& path, const FileWriter& write);
+// Writes bytes to a descriptor whole; false on an error.
+bool WriteAll(int fd, std::string_view bytes);
 
 // Makes a file with bytes at path only when there is none yet: it appears
 // whole at once or not at all. Returns false, touching nothing, when

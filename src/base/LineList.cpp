@@ -98,7 +98,21 @@ void TStringList::LoadFromFile(const std::string& path)
 
 void TStringList::SaveToFile(const std::string& path) const
 {
-    WriteFileAtomically(path, GetText());
+    // Written in pieces as the lines come: a long list is never held twice.
+    WriteFileAtomically(path, FileWriter([this](int fd) {
+        constexpr size_t kPiece = 1 << 16;
+        std::string piece;
+        piece.reserve(kPiece + 256);
+        for (const std::string& line : lines_) {
+            piece += line;
+            piece += "\r\n";
+            if (piece.size() >= kPiece) {
+                if (!WriteAll(fd, piece)) return false;
+                piece.clear();
+            }
+        }
+        return WriteAll(fd, piece);
+    }));
 }
 
 std::string ReadFileBytes(const std::string& path)

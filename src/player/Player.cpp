@@ -2,6 +2,7 @@
 // error display, the key map and the recent entries.
 #include "player/Player.h"
 
+#include <algorithm>
 #include <chrono>
 #include <new>
 
@@ -66,10 +67,25 @@ void TPlayer::ShowMessage(const std::string& utf8Text)
 
 void TPlayer::Wait(int milliseconds)
 {
-    const auto start = std::chrono::steady_clock::now();
-    stage_.Sleep(milliseconds);
-    WaitedMilliseconds +=
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    const TimePoint start = Now();
+    if (stepDeadline_ && PacedSteps) {
+        *stepDeadline_ += std::chrono::milliseconds(std::max(milliseconds, 0));
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*stepDeadline_ - start).count();
+        stage_.SleepStep(milliseconds, static_cast<int>(std::clamp<long long>(left, 0, std::max(milliseconds, 0))));
+    } else {
+        stage_.Sleep(milliseconds);
+    }
+    WaitedMilliseconds += std::chrono::duration_cast<std::chrono::milliseconds>(Now() - start).count();
+}
+
+TStepTimeline::TStepTimeline(TPlayer& player) : player_(player), outer_(!player.stepDeadline_)
+{
+    if (outer_) player_.stepDeadline_ = player_.Now();
+}
+
+TStepTimeline::~TStepTimeline()
+{
+    if (outer_) player_.stepDeadline_.reset();
 }
 
 void TPlayer::Start(const std::string& programFolder)

@@ -8,13 +8,16 @@
 #pragma once
 #include <QImage>
 #include <array>
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "interp/LabelSearch.h"
 #include "player/PlayerState.h"
 #include "player/Services.h"
 #include "player/Stage.h"
+#include "present/PictureCache.h"
 #include "widgets/JpegImage.h"
 #include "widgets/SpriteStrip.h"
 
@@ -75,7 +78,16 @@ public:
 
     // ---- Presentation (src/present) -------------------------------------
     void ComposeScreen();
-    void LoadPicture(TJPEGImage& loader, const std::string& path);
+    // Loads the picture of a file into the loader, from the cache when the
+    // file is unchanged; returns the picture's key in the cache.
+    std::string LoadPicture(TJPEGImage& loader, const std::string& path);
+    TPictureCache Pictures;
+    // Makes work a copy of from, writing into pixels of its own or of the
+    // picture the screen showed before when no one else holds them, so a
+    // composition does not allocate and fault in a fresh work picture.
+    void CopyIntoWork(QImage& work, const QImage& from);
+    // Gamen := picture; what it showed before is kept for CopyIntoWork.
+    void SetGamen(const QImage& picture);
     void PlacePerson(const std::string& path, const std::string& position);
     void DrawSubPicture(QImage& target);
     void ApplyMask(int level, QImage& target);
@@ -123,8 +135,18 @@ public:
 
     // A pause or a transition step on the stage; the time it took is added to
     // WaitedMilliseconds, so that a run's own work can be told from its waits.
+    // Inside a transition (see TStepTimeline) a wait ends at its deadline,
+    // the start of the transition plus every step so far, so the work done
+    // between two steps is taken from the sleep instead of added to it.
     void Wait(int milliseconds);
     long long WaitedMilliseconds = 0;
+    // The clock of the waits; null is the steady clock. Tests give their own.
+    using TimePoint = std::chrono::steady_clock::time_point;
+    std::function<TimePoint()> Clock;
+    // False gives every transition step its whole length after its work, as
+    // the player once did: only for measuring the difference.
+    bool PacedSteps = true;
+    TimePoint Now() const { return Clock ? Clock() : std::chrono::steady_clock::now(); }
     // How far one run may go without stopping for the reader. A page holds
     // ten lines and a scene is set in a few dozen commands; ten million lines
     // take well under a second when they do nothing, and ten seconds of work
@@ -133,6 +155,9 @@ public:
     long long MostWorkPerRun = 10'000;  // milliseconds
 
 private:
+    friend class TStepTimeline;
+    std::optional<TimePoint> stepDeadline_;  // set while a transition runs
+    QImage spareWork_;                       // what Gamen showed before
     Stage& stage_;
     IMusicPlayer& music_;
     ISoundPlayer& sound_;
@@ -140,6 +165,21 @@ private:
     std::array<QImage, 6> masks_;
     TLabelIndex labels_;
     bool running_ = false;  // RunScenario is executing
+};
+
+// While one lives, the waits of the player keep to one timeline that starts
+// now (a transition: the fade out, the loading of the new pictures, the fade
+// in and the last pause are one). One inside another continues the outer.
+class TStepTimeline {
+public:
+    explicit TStepTimeline(TPlayer& player);
+    ~TStepTimeline();
+    TStepTimeline(const TStepTimeline&) = delete;
+    TStepTimeline& operator=(const TStepTimeline&) = delete;
+
+private:
+    TPlayer& player_;
+    bool outer_;
 };
 
 // ".txt", ".TXT", ".snr" or ".SNR": what the command line and a drop take.

@@ -88,6 +88,12 @@ void TRecordingStage::Sleep(int milliseconds)
     sleeper_.Sleep(milliseconds);
 }
 
+void TRecordingStage::SleepStep(int step, int milliseconds)
+{
+    Transcript.push_back("wait " + std::to_string(step));
+    sleeper_.SleepStep(step, milliseconds);
+}
+
 void TRecordingStage::ShowMessage(const std::string& utf8)
 {
     Transcript.push_back("box " + utf8);

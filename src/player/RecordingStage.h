@@ -30,6 +30,8 @@ public:
     void Changed() override {}
     void SetTitle(const std::string& sjis) override;
     void Sleep(int milliseconds) override;
+    // Written as the step ("wait 220"), whatever is left of it to sleep.
+    void SleepStep(int step, int milliseconds) override;
     void ShowMessage(const std::string& utf8) override;
     bool AskYesNo(const std::string& utf8) override;
     std::optional<std::string> ChooseScenarioFile() override;

@@ -25,6 +25,14 @@ class ISleeper {
 public:
     virtual ~ISleeper() = default;
     virtual void Sleep(int milliseconds) = 0;
+    // A step of a transition: step is its length as the scenario's timing
+    // gives it, milliseconds what is left of it once the work since the last
+    // step is deducted (0 to step). The real sleeper sleeps what is left.
+    virtual void SleepStep(int step, int milliseconds)
+    {
+        (void)step;
+        Sleep(milliseconds);
+    }
 };
 
 // The music player's modes as the player reports them.

@@ -21,8 +21,11 @@ public:
     virtual void Changed() = 0;
     // The window caption and the application title; Shift-JIS bytes.
     virtual void SetTitle(const std::string& sjis) = 0;
-    // A pause or a transition step.
+    // A pause.
     virtual void Sleep(int milliseconds) = 0;
+    // A step of a transition (see ISleeper::SleepStep): step as the timing
+    // gives it, milliseconds what is left of it to sleep.
+    virtual void SleepStep(int step, int milliseconds) = 0;
 
     // Modal boxes and the open dialog; texts in UTF-8.
     virtual void ShowMessage(const std::string& utf8) = 0;

@@ -1,6 +1,8 @@
 // Composing the screen from the picture layers.
 #include <QBuffer>
 #include <algorithm>
+#include <cstring>
+#include <optional>
 #include <QImageReader>
 
 #include "base/Errors.h"
@@ -10,24 +12,40 @@
 #include "present/Masks.h"
 #include "player/Player.h"
 
-void TPlayer::LoadPicture(TJPEGImage& loader, const std::string& path)
+std::string TPlayer::LoadPicture(TJPEGImage& loader, const std::string& path)
 {
     const std::string ext = ScenarioFileExt(path);
     const std::string lower = LowerAscii(ext);
     const std::string file = ResolveScenarioFile(path);
-    if (lower == ".jpg" || lower == ".jpeg") {
-        loader.SetFileName(file);
-        return;
-    }
+    const bool jpeg = lower == ".jpg" || lower == ".jpeg";
     // Everything else goes to Qt's readers, chosen by the extension as the
-    // bitmap loader did; the file is read first so that a missing file gets
-    // the usual message.
-    const std::string format = lower.empty() ? std::string() : lower.substr(1);
+    // bitmap loader did.
+    const std::string format = jpeg || lower.empty() ? std::string() : lower.substr(1);
     const QByteArray formatName = QByteArray::fromStdString(format);
-    if (format.empty() || !QImageReader::supportedImageFormats().contains(formatName))
+    if (!jpeg && (format.empty() || !QImageReader::supportedImageFormats().contains(formatName)))
         throw EInvalidGraphic("拡張子 ." + DisplayName(ext.empty() ? ext : ext.substr(1)).toStdString() +
                               " の画像形式は処理できません");
-    const std::string bytes = ReadFileBytes(file);
+    const std::string key = (jpeg ? loader.SettingsKey() : "qt " + format) + '\n' + file;
+    if (const QImage* cached = Pictures.Find(key, file)) {
+        if (jpeg) loader.Adopt(file, *cached);
+        else loader.Picture = *cached;
+        return key;
+    }
+    // Taken before the bytes are read: a change while they are read shows
+    // as a different file at the next use.
+    const std::optional<TPictureCache::Stamp> stamp = TPictureCache::StampOf(file);
+    // The file is read first so that a missing file gets the usual message.
+    std::string bytes = ReadFileBytes(file);
+    if (jpeg) {
+        // An empty file leaves the loader as it was: nothing to keep.
+        if (bytes.empty()) {
+            loader.SetFileData(file, std::move(bytes));
+            return key;
+        }
+        loader.SetFileData(file, bytes);
+        if (stamp) Pictures.Store(key, *stamp, bytes, loader.Picture);
+        return key;
+    }
     QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
@@ -42,6 +60,32 @@ void TPlayer::LoadPicture(TJPEGImage& loader, const std::string& path)
     if (img.format() != QImage::Format_Indexed8 && img.format() != QImage::Format_RGB32)
         img = img.convertToFormat(QImage::Format_RGB32);
     loader.Picture = std::move(img);
+    if (stamp) Pictures.Store(key, *stamp, bytes, loader.Picture);
+    return key;
+}
+
+void TPlayer::CopyIntoWork(QImage& work, const QImage& from)
+{
+    const auto fits = [&from](const QImage& p) {
+        return p.isDetached() && p.size() == from.size() && p.format() == from.format() &&
+               p.bytesPerLine() == from.bytesPerLine();
+    };
+    if (!fits(work)) {
+        if (!fits(spareWork_) || &work == &spareWork_) {
+            work = from.copy();
+            return;
+        }
+        work = std::move(spareWork_);
+        spareWork_ = QImage();
+    }
+    std::memcpy(work.bits(), from.constBits(), static_cast<size_t>(from.sizeInBytes()));
+}
+
+void TPlayer::SetGamen(const QImage& picture)
+{
+    QImage before = std::move(Gamen);
+    Gamen = picture;
+    if (before.constBits() != picture.constBits()) spareWork_ = std::move(before);
 }
 
 void TPlayer::ApplyMask(int level, QImage& target)
@@ -59,7 +103,7 @@ void TPlayer::PlacePerson(const std::string& path, const std::string& position)
 {
     ScreenWidth = 640;
     ScreenHeight = 480;
-    LoadPicture(PersonPic, path);
+    const std::string key = LoadPicture(PersonPic, path);
     const QImage& pic = PersonPic.Picture;
     const int w = pic.width(), h = pic.height();
     // An empty JPEG file leaves the loader as it was, possibly empty.
@@ -69,13 +113,12 @@ void TPlayer::PlacePerson(const std::string& path, const std::string& position)
     else if (position == "l") s = -(w / 4);
     const int y = CentredOffset(480, h, CenterDivisor);
     const int x = CentredOffset(640, w, 2);
-    const QRgb key = pic.pixel(0, h - 1);
-    Sprite.SetPicture(&pic);
+    // The masks are built once per picture and key colour, and kept with
+    // the decoded picture.
+    Sprite.SetMasks(Pictures.Masks(key, pic, pic.pixel(0, h - 1)));
     Sprite.Destination = &TmpPic;
     Sprite.SetCount(1);
     Sprite.SetIndex(0);
-    Sprite.SetColorKey(key);
-    Sprite.Refresh();
     Sprite.DrawAt(x + s, y, 0);
 }
 
@@ -112,6 +155,10 @@ void TPlayer::ComposeScreen()
     // Text set before this call shows while the pictures load.
     RepaintText();
     const bool fade = TransitionMode == "fade" && BackChanged;
+    // A fade is one timeline from its first step to its last pause: the
+    // loading of the new pictures in between is taken from the waits.
+    std::optional<TStepTimeline> timeline;
+    if (fade) timeline.emplace(*this);
     if (fade) {
         HideText();
         FadeOut();
@@ -119,7 +166,7 @@ void TPlayer::ComposeScreen()
     if (BackPicName == "nothing") BackPic.Picture = *MaskPics[5];
     else LoadPicture(BackPic, BackPicName);
     const int w = BackPic.Picture.width(), h = BackPic.Picture.height();
-    TmpPic = MaskPics[5]->copy();
+    CopyIntoWork(TmpPic, *MaskPics[5]);
     CopyRect(TmpPic, {CentredOffset(640, w, 2), CentredOffset(480, h, CenterDivisor)}, BackPic.Picture,
              QRect(0, 0, w, h), RasterOp::Copy);
     for (int slot = 1; slot <= 4; ++slot)
@@ -132,7 +179,7 @@ void TPlayer::ComposeScreen()
         ApplyMask(FadeLevel, TmpPic);
     }
     DrawSubPicture(TmpPic);
-    Gamen = TmpPic;
+    SetGamen(TmpPic);
     stage_.PaintFrame("");
     ShowText();
     BackChanged = false;

@@ -3,11 +3,14 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <type_traits>
 
 #include "base/Errors.h"
 #include "base/LineList.h"
@@ -15,6 +18,91 @@
 #include "base/Sjis.h"
 
 namespace {
+
+// The audio stack (SDL2_mixer, SDL2 and the decoders they bring, some forty
+// libraries) is loaded on the first music or sound command, not at start-up:
+// a story without sound never pays for it, and the window shows sooner.
+// Without the library the players keep their modes silently, as without any
+// audio device.
+struct AudioApi {
+    int (*SDL_InitSubSystem)(Uint32);
+    void (*SDL_QuitSubSystem)(Uint32);
+    SDL_bool (*SDL_SetHint)(const char*, const char*);
+    SDL_bool (*SDL_SetHintWithPriority)(const char*, const char*, SDL_HintPriority);
+    SDL_bool (*SDL_ResetHint)(const char*);
+    const char* (*SDL_GetCurrentAudioDriver)();
+    char* (*SDL_getenv)(const char*);
+    const char* (*SDL_GetError)();
+    int (*SDL_SetError)(const char*, ...);
+    SDL_RWops* (*SDL_RWFromFile)(const char*, const char*);
+    int (*Mix_Init)(int);
+    void (*Mix_Quit)();
+    int (*Mix_OpenAudioDevice)(int, Uint16, int, int, const char*, int);
+    void (*Mix_CloseAudio)();
+    int (*Mix_AllocateChannels)(int);
+    void (*Mix_HookMusicFinished)(void (*)());
+    Mix_Music* (*Mix_LoadMUS)(const char*);
+    void (*Mix_FreeMusic)(Mix_Music*);
+    int (*Mix_PlayMusic)(Mix_Music*, int);
+    void (*Mix_PauseMusic)();
+    void (*Mix_ResumeMusic)();
+    Mix_Chunk* (*Mix_LoadWAV_RW)(SDL_RWops*, int);
+    int (*Mix_PlayChannelTimed)(int, Mix_Chunk*, int, int);
+    int (*Mix_HaltChannel)(int);
+    void (*Mix_FreeChunk)(Mix_Chunk*);
+};
+
+// The library's name as its package installs it; QORIX_AUDIO_LIBRARY in
+// the environment names another.
+const char* const kMixerLibrary = "libSDL2_mixer-2.0.so.0";
+
+std::atomic<bool> g_audioAsked{false};
+
+// Loads the audio stack once; null when it is not there.
+const AudioApi* Audio()
+{
+    g_audioAsked = true;
+    static const AudioApi* const api = []() -> const AudioApi* {
+        const char* name = std::getenv("QORIX_AUDIO_LIBRARY");
+        void* lib = ::dlopen(name && *name ? name : kMixerLibrary, RTLD_NOW | RTLD_GLOBAL);
+        if (!lib) return nullptr;
+        static AudioApi a;
+        bool ok = true;
+        const auto get = [&](auto& fn, const char* symbol) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(lib, symbol));
+            ok = ok && fn != nullptr;
+        };
+#define QORIX_AUDIO_SYMBOL(name) get(a.name, #name)
+        QORIX_AUDIO_SYMBOL(SDL_InitSubSystem);
+        QORIX_AUDIO_SYMBOL(SDL_QuitSubSystem);
+        QORIX_AUDIO_SYMBOL(SDL_SetHint);
+        QORIX_AUDIO_SYMBOL(SDL_SetHintWithPriority);
+        QORIX_AUDIO_SYMBOL(SDL_ResetHint);
+        QORIX_AUDIO_SYMBOL(SDL_GetCurrentAudioDriver);
+        QORIX_AUDIO_SYMBOL(SDL_getenv);
+        QORIX_AUDIO_SYMBOL(SDL_GetError);
+        QORIX_AUDIO_SYMBOL(SDL_SetError);
+        QORIX_AUDIO_SYMBOL(SDL_RWFromFile);
+        QORIX_AUDIO_SYMBOL(Mix_Init);
+        QORIX_AUDIO_SYMBOL(Mix_Quit);
+        QORIX_AUDIO_SYMBOL(Mix_OpenAudioDevice);
+        QORIX_AUDIO_SYMBOL(Mix_CloseAudio);
+        QORIX_AUDIO_SYMBOL(Mix_AllocateChannels);
+        QORIX_AUDIO_SYMBOL(Mix_HookMusicFinished);
+        QORIX_AUDIO_SYMBOL(Mix_LoadMUS);
+        QORIX_AUDIO_SYMBOL(Mix_FreeMusic);
+        QORIX_AUDIO_SYMBOL(Mix_PlayMusic);
+        QORIX_AUDIO_SYMBOL(Mix_PauseMusic);
+        QORIX_AUDIO_SYMBOL(Mix_ResumeMusic);
+        QORIX_AUDIO_SYMBOL(Mix_LoadWAV_RW);
+        QORIX_AUDIO_SYMBOL(Mix_PlayChannelTimed);
+        QORIX_AUDIO_SYMBOL(Mix_HaltChannel);
+        QORIX_AUDIO_SYMBOL(Mix_FreeChunk);
+#undef QORIX_AUDIO_SYMBOL
+        return ok ? &a : nullptr;
+    }();
+    return api;
+}
 
 // What a media player says when asked to play or stop with no file open.
 const char* const kNoDevice = "MCI ﾃﾞﾊﾞｲｽがありません";
@@ -48,10 +136,10 @@ public:
         if (--users_ > 0) return;
         users_ = 0;
         if (state_ == State::Open) {
-            Mix_HookMusicFinished(nullptr);
-            Mix_CloseAudio();
-            Mix_Quit();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            Audio()->Mix_HookMusicFinished(nullptr);
+            Audio()->Mix_CloseAudio();
+            Audio()->Mix_Quit();
+            Audio()->SDL_QuitSubSystem(SDL_INIT_AUDIO);
         }
         state_ = State::Closed;
         driver_.clear();
@@ -72,43 +160,44 @@ private:
 
     static bool Open()
     {
+        if (!Audio()) return false;
         // FluidSynth reports the end of a MIDI track seconds after it has
         // fallen silent, which would hold up every repeat; the built-in
         // TiMidity with the freepats patches reports it at once and needs no
         // setting. Without patches FluidSynth is still better than silence.
         // The environment can override this hint.
-        if (TimidityHasPatches()) SDL_SetHint("SDL_MIXER_DISABLE_FLUIDSYNTH", "1");
+        if (TimidityHasPatches()) Audio()->SDL_SetHint("SDL_MIXER_DISABLE_FLUIDSYNTH", "1");
         // SDL would take SIGINT and SIGTERM for a quit event that no one here
         // reads, and the program could then no longer be stopped from outside.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        Audio()->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (TryOpen()) return true;
         // No usable device (none, or busy): play silently in real time, so
         // the story runs as it would with sound.
-        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        Audio()->SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         const bool ok = TryOpen();
-        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        Audio()->SDL_ResetHint(SDL_HINT_AUDIODRIVER);
         return ok;
     }
 
     // The configurations the mixer's TiMidity looks for, in its order.
     static bool TimidityHasPatches()
     {
-        if (const char* cfg = SDL_getenv("TIMIDITY_CFG")) return FileExists(cfg);
+        if (const char* cfg = Audio()->SDL_getenv("TIMIDITY_CFG")) return FileExists(cfg);
         return FileExists("/etc/timidity.cfg") || FileExists("/etc/timidity/freepats.cfg");
     }
 
     static bool TryOpen()
     {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-        Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3 | MIX_INIT_MID);
-        if (Mix_OpenAudioDevice(kFrequency, AUDIO_S16SYS, kChannels, kChunkFrames, nullptr, 0) != 0) {
-            Mix_Quit();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (Audio()->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        Audio()->Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3 | MIX_INIT_MID);
+        if (Audio()->Mix_OpenAudioDevice(kFrequency, AUDIO_S16SYS, kChannels, kChunkFrames, nullptr, 0) != 0) {
+            Audio()->Mix_Quit();
+            Audio()->SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
-        Mix_AllocateChannels(1);
-        Mix_HookMusicFinished(OnMusicFinished);
-        const char* driver = SDL_GetCurrentAudioDriver();
+        Audio()->Mix_AllocateChannels(1);
+        Audio()->Mix_HookMusicFinished(OnMusicFinished);
+        const char* driver = Audio()->SDL_GetCurrentAudioDriver();
         driver_ = driver ? driver : "";
         return true;
     }
@@ -122,7 +211,7 @@ private:
 // it, whatever its encoding on disk.
 std::string LibraryText(const std::string& file)
 {
-    std::string text = Mix_GetError();
+    std::string text = Audio()->SDL_GetError();
     if (!file.empty()) {
         const std::string shown = DisplayName(file).toStdString();
         for (size_t at = text.find(file); at != std::string::npos; at = text.find(file, at + shown.size()))
@@ -174,14 +263,14 @@ public:
             open_ = true;
             return;
         }
-        music_ = Mix_LoadMUS(file.c_str());
+        music_ = Audio()->Mix_LoadMUS(file.c_str());
         if (!music_) RaiseMusicError(file, kCannotPlay, true);
         open_ = true;
     }
 
     void Close() override
     {
-        if (music_) Mix_FreeMusic(music_);
+        if (music_) Audio()->Mix_FreeMusic(music_);
         music_ = nullptr;
         open_ = started_ = paused_ = false;
     }
@@ -190,7 +279,7 @@ public:
     {
         if (!open_) throw EMCIDeviceError(kNoDevice);
         if (started_ && !Ended()) {
-            if (paused_ && music_) Mix_ResumeMusic();
+            if (paused_ && music_) Audio()->Mix_ResumeMusic();
             paused_ = false;
             return;
         }
@@ -198,22 +287,22 @@ public:
         paused_ = false;
         if (!music_) return;
         endsAtStart_ = g_musicEnds.load();
-        if (Mix_PlayMusic(music_, 1) != 0) {
+        if (Audio()->Mix_PlayMusic(music_, 1) != 0) {
             // Closed, so the repeat timer does not try again every tick.
             const std::string file = ResolveScenarioFile(name_);
-            const std::string library = Mix_GetError();
+            const std::string library = Audio()->SDL_GetError();
             Close();
-            Mix_SetError("%s", library.c_str());
+            Audio()->SDL_SetError("%s", library.c_str());
             RaiseMusicError(file, kCannotPlay, true);
         }
         // A pause left from the last track would otherwise hold this one.
-        Mix_ResumeMusic();
+        Audio()->Mix_ResumeMusic();
     }
 
     void Stop() override
     {
         if (!open_) throw EMCIDeviceError(kNoDevice);
-        if (started_ && !paused_ && music_ && !Ended()) Mix_PauseMusic();
+        if (started_ && !paused_ && music_ && !Ended()) Audio()->Mix_PauseMusic();
         if (started_) paused_ = true;
     }
 
@@ -254,16 +343,16 @@ public:
         FreeSound();
         const std::string file = ResolveScenarioFile(path);
         if (!IsRegularFile(file)) return;  // as the mixer would wait on a pipe or read a device without end
-        sound_ = Mix_LoadWAV(file.c_str());
-        if (sound_ && Mix_PlayChannel(kSoundChannel, sound_, 0) < 0) FreeSound();
+        sound_ = Audio()->Mix_LoadWAV_RW(Audio()->SDL_RWFromFile(file.c_str(), "rb"), 1);
+        if (sound_ && Audio()->Mix_PlayChannelTimed(kSoundChannel, sound_, 0, -1) < 0) FreeSound();
     }
 
 private:
     void FreeSound()
     {
         if (!sound_) return;
-        Mix_HaltChannel(kSoundChannel);
-        Mix_FreeChunk(sound_);
+        Audio()->Mix_HaltChannel(kSoundChannel);
+        Audio()->Mix_FreeChunk(sound_);
         sound_ = nullptr;
     }
 
@@ -276,6 +365,8 @@ std::unique_ptr<IMusicPlayer> CreateMusicPlayer() { return std::make_unique<SdlM
 std::unique_ptr<ISoundPlayer> CreateSoundPlayer() { return std::make_unique<SdlSoundPlayer>(); }
 
 std::string CurrentAudioDriver() { return AudioDevice::Driver(); }
+
+bool AudioLibraryLoaded() { return g_audioAsked.load() && Audio() != nullptr; }
 
 // The file must exist, as it would have to for a device to open it, and be
 // a plain file we may read: the mixer would wait forever on a named pipe,

@@ -1,6 +1,7 @@
 // The music player and the sound call on the desktop's audio (SDL2_mixer).
 //
-// Both share one audio device, opened at first use and closed when the last
+// The audio library itself is loaded at the first use of either (see
+// AudioLibraryLoaded). Both share one audio device, opened at first use and closed when the last
 // player is destroyed, so SDL reads its environment (the audio driver) anew
 // each time a player is created after all earlier ones are gone. A machine
 // without a usable sound device (none, or busy) gets SDL's silent driver: the
@@ -22,3 +23,6 @@ std::unique_ptr<ISoundPlayer> CreateSoundPlayer();
 // "alsa", "disk", "dummy" ...); empty while the device is closed or when no
 // driver at all could be opened.
 std::string CurrentAudioDriver();
+// The audio library has been loaded into the process: a music or sound
+// command has run.
+bool AudioLibraryLoaded();

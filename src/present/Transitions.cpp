@@ -6,6 +6,7 @@
 
 void TPlayer::FadeOut()
 {
+    const TStepTimeline timeline(*this);
     LockInput();
     for (int level = 1; level <= 5; ++level) {
         Wait(220);
@@ -16,15 +17,16 @@ void TPlayer::FadeOut()
 
 void TPlayer::FadeIn(int lowest)
 {
+    const TStepTimeline timeline(*this);
     LockInput();
     // Only the five masks exist: a lowest level outside them counts as the
     // nearest one, so the loop always leaves a picture in BufPic.
     lowest = std::clamp(lowest, 1, 5);
     for (int level = 5; level >= lowest; --level) {
-        BufPic = TmpPic;
+        CopyIntoWork(BufPic, TmpPic);
         ApplyMask(level, BufPic);
         Wait(220);
-        Gamen = BufPic;
+        SetGamen(BufPic);
         stage_.PaintFrame("fade in " + std::to_string(level));
     }
 }
@@ -53,6 +55,8 @@ void CopyWindow(QImage& target, const QImage& roll, Axis axis, int s)
 
 void Pan(TPlayer& f, Axis axis)
 {
+    // The steps keep to the time of the whole pan, whatever their work takes.
+    const TStepTimeline timeline(f);
     f.ScreenWidth = 640;
     f.ScreenHeight = 480;
     f.HideText();
@@ -73,9 +77,9 @@ void Pan(TPlayer& f, Axis axis)
         if (wc < 640) wc = 641;
         n = wc - 640;
     }
-    f.RollPic = f.MaskPics[5]->copy();
+    f.CopyIntoWork(f.RollPic, *f.MaskPics[5]);
     CopyRect(f.RollPic, {x, y}, f.BackPic.Picture, QRect(0, 0, w, h), RasterOp::Copy);
-    f.TmpPic = f.MaskPics[5]->copy();
+    f.CopyIntoWork(f.TmpPic, *f.MaskPics[5]);
     CopyWindow(f.TmpPic, f.RollPic, axis, n);
     if (fade) f.FadeIn(1);
     for (int s = n; s > 0; s -= 5) {
@@ -94,7 +98,7 @@ void Pan(TPlayer& f, Axis axis)
     f.Wait(500);
     f.ApplyMask(f.FadeLevel, f.RollPic);
     f.DrawSubPicture(f.RollPic);
-    f.Gamen = f.RollPic;
+    f.SetGamen(f.RollPic);
     f.GetStage().PaintFrame("");
     f.ShowText();
     f.BackChanged = false;

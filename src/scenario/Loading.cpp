@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "base/Errors.h"
 #include "base/LineList.h"
@@ -28,20 +29,32 @@ ScenarioText ReadScenarioText(const std::string& path)
     ScenarioText text;
     {
         const std::string bytes = ScenarioBytesToCp932(ReadScenarioBytes(path), ExtractFileName(path));
-        TStringList read;
-        read.SetText(bytes);
-        std::vector<std::string>& lines = read.Lines();
         if (IsPlainTextFileName(path)) {
-            // Each line is released once broken, so a long text is never held
-            // whole three times.
-            for (size_t i = 0; i < lines.size(); ++i) {
+            // Broken straight from the bytes, line by line as a text file is
+            // read (CR, LF or CR LF end a line, a last line without an end
+            // counts, NUL ends the text): the unbroken lines are never held.
+            const size_t end = std::min(bytes.find('\0'), bytes.size());
+            // Display lines hold up to about 40 bytes; room never used costs
+            // address space only, while running short would copy the list.
+            text.Lines.reserve(end / 24 + 16);
+            text.Origins.reserve(end / 24 + 16);
+            const std::string_view all(bytes.data(), end);
+            size_t start = 0;
+            int author = 0;
+            while (start < end) {
+                size_t i = start;
+                while (i < end && all[i] != '\r' && all[i] != '\n') ++i;
+                ++author;
                 const size_t before = text.Lines.size();
-                BreakLine(lines[i], text.Lines);
-                text.Origins.insert(text.Origins.end(), text.Lines.size() - before, static_cast<int>(i) + 1);
-                std::string().swap(lines[i]);
+                BreakLine(all.substr(start, i - start), text.Lines);
+                text.Origins.insert(text.Origins.end(), text.Lines.size() - before, author);
+                if (i < end) i += (all[i] == '\r' && i + 1 < end && all[i + 1] == '\n') ? 2 : 1;
+                start = i;
             }
         } else {
-            text.Lines = std::move(lines);
+            TStringList read;
+            read.SetText(bytes);
+            text.Lines = std::move(read.Lines());
             text.Origins.resize(text.Lines.size());
             for (size_t i = 0; i < text.Origins.size(); ++i) text.Origins[i] = static_cast<int>(i) + 1;
         }

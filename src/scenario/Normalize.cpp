@@ -56,6 +56,7 @@ std::vector<std::string> ExpandShorthands(std::vector<std::string> lines, std::v
         if (origins) origins->push_back(i < from.size() ? from[i] : 0);
     };
     out.reserve(lines.size() + lines.size() / 4 + 16);
+    if (origins) origins->reserve(out.capacity());
     emit(std::move(lines[0]), 0);
     // out always ends with the line just before the one examined, as the list
     // would read at that moment with the earlier rules applied.

@@ -99,6 +99,8 @@ public:
     // ---- Event handlers, by the names the form binds ----------------------
     // Each runs the player's operation and then shows the state it left.
     void FormCreate();
+    // Opens the scenario named on the command line, if any.
+    void OpenArgument();
     bool FormCloseQuery();
     void FormClose();
     void FormDestroy();
@@ -148,6 +150,8 @@ public:
     void SaveWindow();
     // Draws the title screen on Gamen.
     void DrawTitleScreen();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool argumentPending_ = false;  // waits for the first painted frame
     // A menu item's command runs from its shortcut only while the item and
     // every submenu above it are enabled.
     bool ItemUsable(QAction* item) const;
@@ -158,6 +162,7 @@ public:
     void Changed() override { SyncView(); }
     void SetTitle(const std::string& sjis) override;
     void Sleep(int milliseconds) override { services_.Sleeper->Sleep(milliseconds); }
+    void SleepStep(int step, int milliseconds) override { services_.Sleeper->SleepStep(step, milliseconds); }
     void ShowMessage(const std::string& utf8) override;
     bool AskYesNo(const std::string& utf8) override;
     std::optional<std::string> ChooseScenarioFile() override { return services_.Dialogs->ChooseScenarioFile(); }

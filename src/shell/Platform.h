@@ -37,4 +37,9 @@ struct Services {
     std::string ProgramFolder;
     // The first command-line argument, empty when none.
     std::string Argument;
+    // The scenario of the argument is opened only once the window has
+    // painted its first frame (the program's own start-up), not during the
+    // window's construction: a long text to load, or first lines that fade or
+    // pan, then never leave the reader without a window.
+    bool ArgumentAfterFirstFrame = false;
 };

@@ -1,12 +1,15 @@
 // Start-up and shutdown of the main window.
 #include <QApplication>
 #include <QPainter>
+#include <QTimer>
 
 #include "base/Paths.h"
 #include "base/Sjis.h"
 #include "shell/ChangeDisplay.h"
 #include "shell/MainForm.h"
 #include "shell/RealPlatform.h"
+#include "shell/StageView.h"
+#include "widgets/Image.h"
 
 void TMainForm::FormCreate()
 {
@@ -24,6 +27,33 @@ void TMainForm::FormCreate()
     // A step that fails is reported and start-up goes on: the title screen is
     // still drawn and a scenario named on the command line still opens.
     DrawTitleScreen();
+    // Only a scenario to open waits for the window; the message for any other
+    // file still comes before the window.
+    if (services_.ArgumentAfterFirstFrame && IsScenarioFileName(services_.Argument)) {
+        // See eventFilter: the first paint of the stage hands it on.
+        argumentPending_ = true;
+        Gamen->installEventFilter(this);
+        StageView->installEventFilter(this);
+    } else {
+        OpenArgument();
+    }
+    SyncView();
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (argumentPending_ && event->type() == QEvent::Paint && (watched == Gamen || watched == StageView)) {
+        argumentPending_ = false;
+        Gamen->removeEventFilter(this);
+        StageView->removeEventFilter(this);
+        // After this paint has reached the screen: a job of its own.
+        QTimer::singleShot(0, this, [this] { Dispatch(EventKind::Command, [this] { OpenArgument(); }); });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TMainForm::OpenArgument()
+{
     const std::string& arg = services_.Argument;
     if (!arg.empty()) {
         if (IsScenarioFileName(arg)) {
@@ -33,7 +63,6 @@ void TMainForm::FormCreate()
             ShowMessage("「.txt」「.snr」のファイルしかシナリオファイルとして読めません");
         }
     }
-    SyncView();
 }
 
 void TMainForm::DrawTitleScreen()

@@ -80,8 +80,11 @@ int main(int argc, char** argv)
         Services services;
         // Qt has taken its own options out of argv; the first one left is the
         // scenario, or --demo for the demo that comes with the player.
-        if (argc > 1 && std::string(argv[1]) == "--demo") services.Argument = PrepareDemo(QCoreApplication::applicationDirPath().toStdString());
-        else if (argc > 1) services.Argument = argv[1];
+        if (argc > 1 && std::string(argv[1]) == "--demo")
+            services.Argument = PrepareDemo(QCoreApplication::applicationDirPath().toStdString());
+        else if (argc > 1)
+            services.Argument = argv[1];
+        services.ArgumentAfterFirstFrame = true;
         TMainForm form(services);
         // The window opens as the reader left it, the first time in the
         // middle of the screen.

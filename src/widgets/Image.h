@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QRegion>
 #include <QWidget>
 
 class TImage : public QWidget {
@@ -14,7 +15,10 @@ protected:
     void paintEvent(QPaintEvent* e) override
     {
         QPainter p(this);
-        p.fillRect(e->rect(), Qt::black);
+        // Only what an opaque picture leaves uncovered is filled black.
+        QRegion uncovered(e->rect());
+        if (!Picture.isNull() && !Picture.hasAlphaChannel()) uncovered -= QRect(QPoint(0, 0), Picture.size());
+        for (const QRect& r : uncovered) p.fillRect(r, Qt::black);
         if (!Picture.isNull()) p.drawImage(0, 0, Picture);
     }
 };

@@ -385,6 +385,31 @@ void TJPEGImage::SetFileName(const std::string& path)
     Decode();
 }
 
+void TJPEGImage::SetFileData(const std::string& path, std::string bytes)
+{
+    fileName_ = path;
+    buffer_ = std::make_shared<const std::string>(std::move(bytes));
+    bufferName_ = path;
+    Decode();
+}
+
+void TJPEGImage::Adopt(const std::string& path, const QImage& picture)
+{
+    fileName_ = path;
+    bufferName_ = path;
+    buffer_.reset();
+    Picture = picture;
+}
+
+std::string TJPEGImage::SettingsKey() const
+{
+    std::string key = "jpeg ";
+    for (int v : {static_cast<int>(numOfColors_), static_cast<int>(dctMethod_), static_cast<int>(dither_)})
+        key += static_cast<char>('0' + v);
+    for (bool b : boolProps_) key += b ? '1' : '0';
+    return key;
+}
+
 void TJPEGImage::SetData(const std::string& bytes)
 {
     buffer_ = std::make_shared<const std::string>(bytes);
@@ -394,6 +419,8 @@ void TJPEGImage::SetData(const std::string& bytes)
 
 void TJPEGImage::Decode()
 {
+    // An adopted picture keeps no bytes: its file is read when needed.
+    if (!buffer_ && !bufferName_.empty()) buffer_ = std::make_shared<const std::string>(ReadFileBytes(bufferName_));
     const std::shared_ptr<const std::string> bytes = buffer_;
     if (!bytes || bytes->empty()) return;
     const std::string name = bufferName_;

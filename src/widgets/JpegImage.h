@@ -63,8 +63,17 @@ public:
     // "Premature end of JPEG file", so a damaged picture is never shown half
     // grey and garbage cannot keep the decoder busy with thousands of them.
     void SetFileName(const std::string& path);
+    // The same with the file's bytes already read.
+    void SetFileData(const std::string& path, std::string bytes);
     // Decodes bytes held in memory as if they had been read from a file.
     void SetData(const std::string& bytes);
+    // Takes a picture decoded earlier from the file at path with the present
+    // settings, as SetFileName would give it again. A setter changed later
+    // reads the file anew.
+    void Adopt(const std::string& path, const QImage& picture);
+    // The settings that shape the decoded picture, as a short text: pictures
+    // decoded under equal keys are equal.
+    std::string SettingsKey() const;
 
     // Percentage step of OnProgress, 1 to 100; a value outside counts as the
     // nearest end.

@@ -31,23 +31,39 @@ void TSprite::SetPicture(const QImage* picture)
         picture_ = mask_ = cutOut_ = QImage();
         return;
     }
-    hasPicture_ = true;
-    picture_ = picture->convertToFormat(QImage::Format_RGB32);
-    const int w = picture_.width(), h = picture_.height();
-    mask_ = QImage(w, h, QImage::Format_RGB32);
-    cutOut_ = QImage(w, h, QImage::Format_RGB32);
-    const QRgb key = colorKey_ & 0xFFFFFF;
+    SetMasks(TSpriteMasks::Build(*picture, colorKey_));
+}
+
+TSpriteMasks TSpriteMasks::Build(const QImage& picture, QRgb key)
+{
+    TSpriteMasks m;
+    m.Key = key;
+    m.Picture = picture.convertToFormat(QImage::Format_RGB32);
+    const int w = m.Picture.width(), h = m.Picture.height();
+    m.Mask = QImage(w, h, QImage::Format_RGB32);
+    m.CutOut = QImage(w, h, QImage::Format_RGB32);
+    const QRgb k = key & 0xFFFFFF;
     for (int y = 0; y < h; ++y) {
-        const QRgb* src = reinterpret_cast<const QRgb*>(picture_.constScanLine(y));
-        QRgb* m = reinterpret_cast<QRgb*>(mask_.scanLine(y));
-        QRgb* c = reinterpret_cast<QRgb*>(cutOut_.scanLine(y));
+        const QRgb* src = reinterpret_cast<const QRgb*>(m.Picture.constScanLine(y));
+        QRgb* mask = reinterpret_cast<QRgb*>(m.Mask.scanLine(y));
+        QRgb* cut = reinterpret_cast<QRgb*>(m.CutOut.scanLine(y));
         for (int x = 0; x < w; ++x) {
             const QRgb rgb = src[x] & 0xFFFFFF;
-            const bool isKey = rgb == key;
-            m[x] = isKey ? 0xFFFFFFFFu : 0xFF000000u;
-            c[x] = isKey ? 0xFF000000u : (0xFF000000u | rgb);
+            const bool isKey = rgb == k;
+            mask[x] = isKey ? 0xFFFFFFFFu : 0xFF000000u;
+            cut[x] = isKey ? 0xFF000000u : (0xFF000000u | rgb);
         }
     }
+    return m;
+}
+
+void TSprite::SetMasks(const TSpriteMasks& masks)
+{
+    hasPicture_ = true;
+    colorKey_ = masks.Key;
+    picture_ = masks.Picture;
+    mask_ = masks.Mask;
+    cutOut_ = masks.CutOut;
     SetCount(count_);
 }
 

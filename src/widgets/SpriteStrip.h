@@ -4,6 +4,16 @@
 #include <QImage>
 #include <QRgb>
 
+// A picture ready for key-colour drawing: the picture as RGB32, the mask
+// (white where the key colour is, black elsewhere) and the cut-out (the
+// picture with its key-colour pixels made black).
+struct TSpriteMasks {
+    QImage Picture, Mask, CutOut;
+    QRgb Key = 0;
+    static TSpriteMasks Build(const QImage& picture, QRgb key);
+    qsizetype Bytes() const { return Picture.sizeInBytes() + Mask.sizeInBytes() + CutOut.sizeInBytes(); }
+};
+
 class TSprite {
 public:
     TSprite() = default;
@@ -28,6 +38,9 @@ public:
     void SetColorKey(QRgb key);
     // Copies the picture (null drops it) and builds the masks from ColorKey.
     void SetPicture(const QImage* picture);
+    // Takes a picture with its masks built before (shared, not copied), and
+    // their key as ColorKey.
+    void SetMasks(const TSpriteMasks& masks);
     const QImage& Picture() const { return picture_; }
     bool HasPicture() const { return hasPicture_; }
 

@@ -40,12 +40,22 @@ public:
 
 class RecordingSleeper : public ISleeper {
 public:
-    std::vector<int> Sleeps;
-    std::function<void(int)> OnSleep;  // runs inside each sleep
+    std::vector<int> Sleeps;      // every wait as asked: a pause, or a transition step's length
+    std::vector<int> StepSleeps;  // what was left to sleep of each transition step
+    std::function<void(int)> OnSleep;  // runs inside each sleep, with its length as in Sleeps
+    int Slept = 0;  // inside OnSleep: what this sleep would really sleep
     void Sleep(int ms) override
     {
         Sleeps.push_back(ms);
+        Slept = ms;
         if (OnSleep) OnSleep(ms);
+    }
+    void SleepStep(int step, int ms) override
+    {
+        StepSleeps.push_back(ms);
+        Sleeps.push_back(step);
+        Slept = ms;
+        if (OnSleep) OnSleep(step);
     }
 };
 
@@ -114,6 +124,7 @@ struct TestWindow {
     FakeSound Sound;
     std::string Folder;  // a fresh temporary folder, with trailing "/"
     bool RealSleeps = false;  // the window's own waits on the event loop instead of Sleeper
+    bool ArgumentAfterFirstFrame = false;  // as the program starts: the argument opens once painted
     std::unique_ptr<TMainForm> Form;
     // Builds the window (start-up runs); argument as on the command line.
     TMainForm& Create(const std::string& argument = "");
