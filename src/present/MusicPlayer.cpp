@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 
@@ -206,6 +207,7 @@ public:
             Mix_SetError("%s", library.c_str());
             RaiseMusicError(file, kCannotPlay, true);
         }
+        Mix_VolumeMusic(volume_);
         // A pause left from the last track would otherwise hold this one.
         Mix_ResumeMusic();
     }
@@ -215,6 +217,12 @@ public:
         if (!open_) throw EMCIDeviceError(kNoDevice);
         if (started_ && !paused_ && music_ && !Ended()) Mix_PauseMusic();
         if (started_) paused_ = true;
+    }
+
+    void SetVolume(int level) override
+    {
+        volume_ = std::clamp(level, 0, 5) * MIX_MAX_VOLUME / 5;
+        if (AudioDevice::Ready()) Mix_VolumeMusic(volume_);
     }
 
     TMPModes Mode() const override
@@ -235,6 +243,7 @@ private:
     bool started_ = false;  // played since it was opened
     bool paused_ = false;   // stopped by Stop
     unsigned endsAtStart_ = 0;
+    int volume_ = MIX_MAX_VOLUME;  // the reader's
 };
 
 // The sound call: the whole file is decoded and played once on its own
@@ -255,8 +264,11 @@ public:
         const std::string file = ResolveScenarioFile(path);
         if (!IsRegularFile(file)) return;  // as the mixer would wait on a pipe or read a device without end
         sound_ = Mix_LoadWAV(file.c_str());
+        Mix_Volume(kSoundChannel, volume_);
         if (sound_ && Mix_PlayChannel(kSoundChannel, sound_, 0) < 0) FreeSound();
     }
+
+    void SetVolume(int level) override { volume_ = std::clamp(level, 0, 5) * MIX_MAX_VOLUME / 5; }
 
 private:
     void FreeSound()
@@ -268,6 +280,7 @@ private:
     }
 
     Mix_Chunk* sound_ = nullptr;
+    int volume_ = MIX_MAX_VOLUME;  // the reader's
 };
 
 } // namespace

@@ -37,4 +37,7 @@ struct Services {
     std::string ProgramFolder;
     // The first command-line argument, empty when none.
     std::string Argument;
+    // The folder of the reader's kept reading state (read lines, continue
+    // places, bookmark notes), with its trailing "/"; empty keeps none.
+    std::string StateFolder;
 };

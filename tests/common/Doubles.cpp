@@ -69,6 +69,7 @@ TMainForm& TestWindow::Create(const std::string& argument)
     s.Sound = &Sound;
     s.ProgramFolder = Folder;
     s.Argument = argument;
+    s.StateFolder = StateFolder;
     Form = std::make_unique<TMainForm>(s);
     return *Form;
 }

@@ -114,6 +114,7 @@ struct TestWindow {
     FakeSound Sound;
     std::string Folder;  // a fresh temporary folder, with trailing "/"
     bool RealSleeps = false;  // the window's own waits on the event loop instead of Sleeper
+    std::string StateFolder;  // the reader's kept reading state; empty keeps none
     std::unique_ptr<TMainForm> Form;
     // Builds the window (start-up runs); argument as on the command line.
     TMainForm& Create(const std::string& argument = "");
