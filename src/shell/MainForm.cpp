@@ -210,6 +210,8 @@ void TMainForm::CreateComponents()
 
 void TMainForm::Dispatch(EventKind kind, std::function<void()> handler)
 {
+    // The reader did something (the lock's tick is no input): the mark waits anew.
+    if (kind != EventKind::Tick) readerActed_ = true;
     if (Scheduler->Busy()) {
         // The one thread is in the middle of a run that waits: a second run
         // must not start inside it. The reader's clicks fall under the input
@@ -511,24 +513,25 @@ void TMainForm::AfterJobs()
 {
     // The story has stopped: the mark's moment starts again, and skip and
     // auto mode take their next step after their own delay.
-    waitingSince_.restart();
+    if (readerActed_ || !Player.WaitingForClick()) waitingSince_.restart();
+    readerActed_ = false;
+    // The read lines are kept now and then too, so a reading that ends
+    // without the close (a crash, a kill) keeps most of them.
+    if (Player.Reading.ReadLinesChanged && (!readLinesKept_.isValid() || readLinesKept_.elapsed() > 30000)) {
+        readLinesKept_.start();
+        Player.Guarded([this] { Player.SaveReadLines(); });
+    }
     if (!Player.WaitingForClick() || SelfAdvanceTimer->isActive()) return;
     if (Player.Skipping()) SelfAdvanceTimer->start(40);
     else if (Player.Reading.AutoOn) SelfAdvanceTimer->start(Player.AutoDelayForPage());
 }
 
-namespace {
-
-// Blinks: shown this long, then hidden for the rest of a second.
-constexpr int kMarkShownMs = 600;
-
-} // namespace
-
 void TMainForm::MarkTick()
 {
-    const qint64 waited = waitingSince_.elapsed();
-    const bool want = Player.WaitingForClick() && !Scheduler->Busy() && waited >= MarkDelayMs &&
-                      (waited - MarkDelayMs) % 1000 < kMarkShownMs;
+    // Once the story has waited long enough: shown at one tick, hidden at
+    // the next.
+    const bool due = Player.WaitingForClick() && !Scheduler->Busy() && waitingSince_.elapsed() >= MarkDelayMs;
+    const bool want = due && WaitMark->isHidden();
     if (want) {
         // After the last text line; at the lower right on an empty page.
         int line = -1;
@@ -542,7 +545,7 @@ void TMainForm::MarkTick()
         }
         if (WaitMark->geometry() != at) WaitMark->setGeometry(at);
     }
-    if (WaitMark->isVisible() != want) {
+    if (WaitMark->isHidden() == want) {
         WaitMark->setVisible(want);
         if (Scaled()) StageView->update();
     }

@@ -236,6 +236,8 @@ private:
     }
 
     QElapsedTimer waitingSince_;  // the story has waited for a click since
+    bool readerActed_ = false;    // an input or a command since the last jobs ended
+    QElapsedTimer readLinesKept_;  // the read lines were last written
     std::deque<std::function<void()>> heldCommands_;
     bool tickHeld_ = false;
     bool draining_ = false;

@@ -135,6 +135,10 @@ TEST(ReadingWindow, TheMarkBlinksAfterTheLastLineOnlyWhileTheStoryWaitsForAClick
     EXPECT_EQ(at.top(), 50 + 35 * 1 + 4);  // on the second line, the last one shown
     EXPECT_GT(at.left(), 60 + 40);          // after its text
     EXPECT_LT(at.left(), 60 + 200);
+    f.MarkTick();  // it blinks
+    EXPECT_FALSE(f.WaitMark->isVisible());
+    f.MarkTick();
+    EXPECT_TRUE(f.WaitMark->isVisible());
     // Not while the text is hidden, the history open or an answer awaited.
     Type(f, 'h');
     f.MarkTick();
