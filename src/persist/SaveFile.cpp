@@ -205,7 +205,7 @@ void SaveClick(TPlayer& f, int slot)
 void LoadClick(TPlayer& f, int slot)
 {
     if (LoadSlot(f, slot, true)) {
-        f.RecordHistory();
+        f.RecordHistory(true);
         f.ShowMessage(kFound[slot - 1]);
     }
 }

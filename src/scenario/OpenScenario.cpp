@@ -44,6 +44,8 @@ void TPlayer::OpenScenario()
     // The story read so far keeps its read lines; the next one starts with
     // an empty history and the reader's modes off.
     Guarded([this] { SaveReadLines(); });
+    CloseHistory();
+    ShowHiddenText();
     Reading.ReadLines.clear();
     Reading.ReadLinesChanged = false;
     Reading.Key.clear();
@@ -51,8 +53,6 @@ void TPlayer::OpenScenario()
     Reading.PlaceKept = false;
     Reading.History.clear();
     Reading.PageTurnedSinceRecord = true;
-    Reading.HistoryShown = -1;
-    Reading.TextHidden = false;
     Reading.SkipOn = Reading.SkipHeld = Reading.AutoOn = false;
     ResetPlayer();
     ScenarioLines.Clear();

@@ -275,19 +275,15 @@ void TMainForm::SetTitle(const std::string& bytes)
 
 void TMainForm::SyncView()
 {
-    auto show = [](TShadowLabel* label, const TLabelState& state) {
-        label->SetCaption(state.Caption);
-        label->SetFontColor(QColor::fromRgb(state.Color));
-        label->setVisible(state.Visible);
-    };
     // The reader's "h" hides the text, the speaker and the answers.
     const bool hidden = Player.Reading.TextHidden;
+    auto show = [hidden](TShadowLabel* label, const TLabelState& state) {
+        label->SetCaption(state.Caption);
+        label->SetFontColor(QColor::fromRgb(state.Color));
+        label->setVisible(state.Visible && !hidden);
+    };
     for (size_t i = 0; i < ShadowLabels.size(); ++i) show(ShadowLabels[i], Player.TextLines[i]);
     show(HitoNamaeLabel, Player.HitoNamaeLabel);
-    if (hidden) {
-        for (TShadowLabel* l : ShadowLabels) l->setVisible(false);
-        HitoNamaeLabel->setVisible(false);
-    }
     // The answers keep the colour the pointer gave them.
     const std::pair<TShadowLabel*, const TLabelState*> answers[] = {
         {Abtn, &Player.Abtn}, {Bbtn, &Player.Bbtn}, {Cbtn, &Player.Cbtn}};

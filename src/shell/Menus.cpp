@@ -29,6 +29,8 @@ void TMainForm::CreateMenu()
         return [this, handler, item] {
             // Whether the item may run is asked when it runs: a command held
             // during a run sees the state the run left.
+            // A shortcut with Ctrl is no held Ctrl for skipping.
+            CtrlHoldTimer->stop();
             Dispatch(EventKind::Command, [this, handler, item] {
                 if (ItemUsable(*item)) (this->*handler)();
             });

@@ -90,6 +90,8 @@ public:
     void Play() override;
     void Stop() override;
     TMPModes Mode() const override { return ModeValue; }
+    int Volume = 5;
+    void SetVolume(int level) override { Volume = level; }
     // The track has played to its end.
     void ReachEnd() { if (ModeValue == TMPModes::mpPlaying) ModeValue = TMPModes::mpStopped; }
 
@@ -100,7 +102,9 @@ private:
 class FakeSound : public ISoundPlayer {
 public:
     std::vector<std::string> Played;
+    int Volume = 5;
     void PlayOnce(const std::string& path) override { Played.push_back(path); }
+    void SetVolume(int level) override { Volume = level; }
 };
 
 // A main window on test doubles, with its own program folder.

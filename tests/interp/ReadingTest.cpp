@@ -13,6 +13,7 @@
 
 #include "base/LineList.h"
 #include "common/Doubles.h"
+#include "player/Headless.h"
 
 namespace {
 
@@ -423,4 +424,39 @@ TEST(ReadingComforts, SaveFileRecentListAndWorkingCopyAreByteIdentical)
         EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [&](const std::string& n) { return n.ends_with(ext); })) << ext;
     std::filesystem::remove_all(state);
     std::filesystem::remove_all(base);
+}
+
+TEST(Auto, GoesOnByItselfStopsAtAChoiceAndAClickTurnsItOff)
+{
+    Reader r(kBranching);
+    TPlayer& f = r.P();
+    f.FormKeyPress('o');
+    ASSERT_TRUE(f.Reading.AutoOn);
+    EXPECT_TRUE(f.SelfAdvance());
+    EXPECT_EQ(r.First(), "one");  // the page grew by "two"
+    EXPECT_EQ(f.TextLines[1].Caption, "two");
+    EXPECT_FALSE(r.T.Sleeper.Sleeps.empty());  // auto mode waits out the pause and the fade
+    EXPECT_TRUE(f.SelfAdvance());
+    EXPECT_EQ(r.First(), "three");
+    EXPECT_FALSE(f.Reading.AutoOn);  // the choice ended it
+    EXPECT_FALSE(f.SelfAdvance());
+
+    Key(f, '1');
+    f.FormKeyPress('o');
+    f.MbtnClick();  // a click only turns it off
+    EXPECT_FALSE(f.Reading.AutoOn);
+    EXPECT_EQ(r.First(), "left one");
+}
+
+TEST(Headless, TakesTheComfortsAsInputs)
+{
+    TestPlayer t;
+    const std::string path = t.WriteFile("s.snr", Pages(3));
+    std::ostringstream out, err;
+    ASSERT_EQ(RunHeadless(path, {"click", "back", "forward", "hide", "click", "click", "skip"}, out, err), 0)
+        << err.str();
+    const std::string text = out.str();
+    for (const char* shown : {"> back\n| P1\n(history page 1 of 2)\n", "> forward\n| P2\n", "> hide\ntext hidden\n(the picture alone)\n",
+                              "> click\ntext shown\n| P2\n", "> click\n| P3\n"})
+        EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n---\n" << text;
 }

@@ -181,3 +181,24 @@ TEST(ReadingWindow, TheBookmarkMenusShowWhenAndWhat)
     EXPECT_NE(again.Load1->text().toStdString().find("名前のない猫"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(w.StateFolder));
 }
+
+TEST(ReadingWindow, TheSettingsSetTheVolumesAndTheAutoDelay)
+{
+    TestWindow w;
+    TMainForm& f = w.Create();
+    f.MusicVolumeItems[2]->trigger();
+    f.SoundVolumeItems[0]->trigger();  // mute
+    EXPECT_EQ(w.Music.Volume, 2);
+    EXPECT_EQ(w.Sound.Volume, 0);
+    EXPECT_TRUE(f.MusicVolumeItems[2]->isChecked());
+    EXPECT_FALSE(f.MusicVolumeItems[5]->isChecked());
+    f.AutoSpeedItems[2]->trigger();
+    EXPECT_EQ(f.Player.Reading.AutoDelay, TMainForm::kAutoDelays[2]);
+    // A longer page stays longer in auto mode.
+    w.UseLines({"T", "short", ".w", "a much longer line of text than the first one", ".w", ".e"});
+    f.MbtnClick();
+    const int shortPage = f.Player.AutoDelayForPage();
+    f.MbtnClick();
+    EXPECT_GT(f.Player.AutoDelayForPage(), shortPage);
+    EXPECT_GE(shortPage, TMainForm::kAutoDelays[2]);
+}
