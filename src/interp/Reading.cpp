@@ -106,7 +106,7 @@ void TPlayer::HideTextClick()
         return;
     }
     // Only while the story waits for the reader, with a page of its own on screen.
-    if (running_ || HistoryOpen() || ScenarioLines.Count() <= 3) return;
+    if (running_ || HistoryOpen() || !ScenarioOpen()) return;
     StopSelfAdvance();
     r.TextHidden = true;
     stage_.Changed();
@@ -123,7 +123,7 @@ void TPlayer::ShowHiddenText()
 
 void TPlayer::SetSkip(bool on)
 {
-    if (on && (ScenarioLines.Count() <= 3)) on = false;
+    if (on && !ScenarioOpen()) on = false;
     if (Reading.SkipOn == on) return;
     Reading.SkipOn = on;
     if (on) Reading.AutoOn = false;
@@ -139,7 +139,7 @@ void TPlayer::SetSkipHeld(bool on)
 
 void TPlayer::SetAuto(bool on)
 {
-    if (on && (ScenarioLines.Count() <= 3)) on = false;
+    if (on && !ScenarioOpen()) on = false;
     if (Reading.AutoOn == on) return;
     Reading.AutoOn = on;
     if (on) Reading.SkipOn = Reading.SkipHeld = false;
@@ -155,8 +155,7 @@ void TPlayer::StopSelfAdvance()
 
 bool TPlayer::WaitingForClick() const
 {
-    return CanAdvance && !running_ && !PrevShown && !HistoryOpen() && !Reading.TextHidden &&
-           ScenarioLines.Count() > 3;
+    return CanAdvance && !running_ && !PrevShown && !HistoryOpen() && !Reading.TextHidden && ScenarioOpen();
 }
 
 bool TPlayer::SelfAdvance()

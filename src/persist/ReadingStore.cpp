@@ -95,7 +95,7 @@ void TPlayer::SaveReadLines()
 
 void TPlayer::KeepPlace()
 {
-    if (!Kept(*this) || ScenarioLines.Count() <= 3) return;
+    if (!Kept(*this) || !ScenarioOpen()) return;
     // The place is the present page as a bookmark holds it.
     CloseHistory();
     if (PrevShown) RestorePage();

@@ -78,6 +78,8 @@ public:
     // last record (text after ".w") replaces that record.
     void RecordHistory(bool newPage = false);
     bool HistoryOpen() const { return Reading.HistoryShown >= 0; }
+    // A scenario is open: not the title screen, nor the state after a failed open.
+    bool ScenarioOpen() const { return ScenarioLines.Count() > 3 && ScenarioPath != BaseName; }
     // One page back (opens the history) and one page forward (closes it at
     // the present page); CloseHistory goes straight back to the present.
     void HistoryBack();

@@ -305,7 +305,7 @@ void TMainForm::SyncView()
     SLoad->setEnabled(Player.SLoadEnabled);
     AboutVer->setEnabled(Player.AboutVerEnabled);
     Exit->setEnabled(Player.ExitEnabled);
-    const bool open = Player.ScenarioLines.Count() > 3;
+    const bool open = Player.ScenarioOpen();
     Continue->setEnabled(open && Player.Reading.PlaceKept);
     SkipItem->setEnabled(open);
     SkipItem->setChecked(Player.Skipping());

@@ -201,8 +201,8 @@ one_stop_then_still() {
 check "Ctrl held on unread text goes on one stop only and stays there" one_stop_then_still
 
 # ---- The click-wait mark --------------------------------------------------------
-# Some four seconds after the stop it blinks: pictures with and without it.
-sleep 1.5
+# Some eight seconds after the stop it blinks: pictures with and without it.
+sleep 5.5
 blinks=0
 for i in 1 2 3 4 5 6; do
   grab "$OUT/mark-$i.png"
