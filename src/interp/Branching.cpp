@@ -99,7 +99,7 @@ void TPlayer::HideAnswers()
 
 void TPlayer::AnswerClick(const std::string& label)
 {
-    if (InputLocked) return;
+    if (InputLocked || HistoryOpen() || Reading.TextHidden) return;
     // Before any scenario and after a failed open no click can advance and no
     // answer is offered (nor hidden by the re-read view): there is nothing to
     // answer, and the stale labels must not start a run.

@@ -75,6 +75,7 @@ void End(TPlayer& f, const std::string&)
     // The end still resets and stops when the flags cannot be written; that
     // failure is shown on its own.
     f.Guarded([&f] { f.WriteGlobalFlags(); });
+    f.Guarded([&f] { f.SaveReadLines(); });
     f.ResetPlayer();
     f.LineCursor = 0;
 }

@@ -29,6 +29,7 @@ void TPlayer::RunScenario()
     HideAnswers();
     try {
         RunLines();
+        RecordHistory();
     } catch (Exception& e) {
         // The cursor still names the failing line.
         if (const int line = AuthorLine(LineOrigins, LineCursor))
@@ -58,6 +59,7 @@ void TPlayer::RunLines()
             }
             TextLines[TextLineIndex].Caption = line;
             ++TextLineIndex;
+            MarkLineRead(LineCursor);
             if (TextLineIndex == TextLineCount && LineCursor + 1 < ScenarioLines.Count() &&
                 ScenarioLines.Get(LineCursor + 1) != ".w") {
                 HoldPage();
@@ -73,10 +75,25 @@ void TPlayer::ClearPage()
 {
     for (TLabelState& l : TextLines) l.Caption.clear();
     TextLineIndex = 0;
+    Reading.PageTurnedSinceRecord = true;
 }
 
 void TPlayer::MbtnClick()
 {
+    // The reading comforts take the click first: it brings the hidden text
+    // back, closes the history, or ends skip and auto mode, and goes no further.
+    if (Reading.TextHidden) {
+        ShowHiddenText();
+        return;
+    }
+    if (HistoryOpen()) {
+        CloseHistory();
+        return;
+    }
+    if (Skipping() || Reading.AutoOn) {
+        StopSelfAdvance();
+        return;
+    }
     if (InputLocked) return;
     if (PrevShown) RestorePage();
     else if (CanAdvance) RunScenario();

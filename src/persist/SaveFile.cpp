@@ -97,17 +97,17 @@ bool SaveSlot(TPlayer& f, int slot)
     return true;
 }
 
-bool LoadSlot(TPlayer& f, int slot)
+// Puts the record after header in force; cursor, when given, is left on the
+// last line read.
+void ApplyRecord(TPlayer& f, const TStringList& lines, int header, int* cursor)
 {
-    if (!FindSlot(f, slot)) return false;
-    const int header = f.SaveCursor;
-    const DecodedBookmark d = DecodeBookmark(f.SaveLines, header);
+    const DecodedBookmark d = DecodeBookmark(lines, header);
     const BookmarkRecord& r = d.Record;
     const int read = d.LinesRead;
     // The record is put in force line by line, as far as it could be read, so
     // a record cut short restores what came before the cut: the pictures are
     // composed once the transition is known, the music started once named.
-    f.SaveCursor = header + read + (d.Failure ? 1 : 0);
+    if (cursor) *cursor = header + read + (d.Failure ? 1 : 0);
     // The record names files by the folder the story had when it was saved,
     // perhaps on Windows. Mended here, the state holds the names the story's
     // commands give in its present folder: every later composition, pan and
@@ -165,6 +165,34 @@ bool LoadSlot(TPlayer& f, int slot)
     f.SaveEnabled = true;
     f.LoadEnabled = true;
     f.GetStage().Changed();
+}
+
+// A record as a new save file holds it: the story at its first line, nothing
+// on the page. Loading it starts the story again.
+bool NeverSaved(const TStringList& lines, int header)
+{
+    const DecodedBookmark d = DecodeBookmark(lines, header);
+    if (d.Failure || d.LinesRead < kRecordLines) return false;
+    const BookmarkRecord& r = d.Record;
+    for (const std::string& c : r.TextCaptions)
+        if (!c.empty()) return false;
+    for (unsigned char flag : r.StoryFlags)
+        if (flag) return false;
+    return r.LineCursor <= 1 && r.BackPicName == "nothing";
+}
+
+const char* const kSlotNames[] = {"い", "ろ", "は"};
+
+bool LoadSlot(TPlayer& f, int slot, bool ask)
+{
+    if (!FindSlot(f, slot)) return false;
+    // Where the reader keeps notes of the bookmarks, one never saved is told
+    // apart, and the reader may keep the place instead of starting again.
+    if (ask && !f.Reading.StateFolder.empty() && NeverSaved(f.SaveLines, f.SaveCursor) &&
+        !f.GetStage().AskYesNo(std::string("しおり「") + kSlotNames[slot - 1] +
+                               "」はまだ挟まれていません。物語の最初に戻りますか？"))
+        return false;
+    ApplyRecord(f, f.SaveLines, f.SaveCursor, &f.SaveCursor);
     return true;
 }
 
@@ -175,12 +203,19 @@ const char* const kFound[] = {"しおり「い」の場所を見つけました�
 
 void SaveClick(TPlayer& f, int slot)
 {
-    if (SaveSlot(f, slot)) f.ShowMessage(kSaved[slot - 1]);
+    if (!SaveSlot(f, slot)) return;
+    // The note is the reader's, beside the save file: a failure to keep it
+    // is no failure of the save.
+    f.Guarded([&] { f.NoteBookmark(slot); });
+    f.ShowMessage(kSaved[slot - 1]);
 }
 
 void LoadClick(TPlayer& f, int slot)
 {
-    if (LoadSlot(f, slot)) f.ShowMessage(kFound[slot - 1]);
+    if (LoadSlot(f, slot, true)) {
+        f.RecordHistory(true);
+        f.ShowMessage(kFound[slot - 1]);
+    }
 }
 
 } // namespace
@@ -244,7 +279,17 @@ void TPlayer::WriteGlobalFlags()
 }
 
 void TPlayer::SaveBookmark(int slot) { SaveSlot(*this, slot); }
-void TPlayer::LoadBookmark(int slot) { LoadSlot(*this, slot); }
+void TPlayer::LoadBookmark(int slot) { LoadSlot(*this, slot, false); }
+
+void TPlayer::ApplyBookmarkRecord(const TStringList& lines, int header)
+{
+    ApplyRecord(*this, lines, header, nullptr);
+}
+
+std::vector<std::string> TPlayer::CurrentBookmarkLines()
+{
+    return EncodeBookmark(CurrentRecord(*this));
+}
 void TPlayer::Save1Click() { SaveClick(*this, 1); }
 void TPlayer::Save2Click() { SaveClick(*this, 2); }
 void TPlayer::Save3Click() { SaveClick(*this, 3); }

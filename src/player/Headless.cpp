@@ -30,6 +30,16 @@ bool Give(TPlayer& p, const std::string& input)
     else if (const int n = slot("load")) p.Guarded([&] {
         if (p.LoadEnabled) (p.*(n == 1 ? &TPlayer::Load1Click : n == 2 ? &TPlayer::Load2Click : &TPlayer::Load3Click))();
     });
+    // The reading comforts: the history, the hidden text, and a skip run to
+    // where it stops (a choice, a line never read, the end).
+    else if (input == "back") p.Guarded([&] { p.HistoryBack(); });
+    else if (input == "forward") p.Guarded([&] { p.HistoryForward(); });
+    else if (input == "hide") p.Guarded([&] { p.HideTextClick(); });
+    else if (input == "skip") p.Guarded([&] {
+        p.SetSkip(true);
+        for (int steps = 0; steps < 100000 && p.SelfAdvance(); ++steps) {}
+        p.SetSkip(false);
+    });
     else if (input.size() == 5 && input.compare(0, 4, "key ") == 0) p.Guarded([&] { p.FormKeyPress(input[4]); });
     else return false;
     return true;

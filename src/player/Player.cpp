@@ -67,6 +67,12 @@ void TPlayer::ShowMessage(const std::string& utf8Text)
 
 void TPlayer::Wait(int milliseconds)
 {
+    // A skip shows every step's picture but waits for none of them; a
+    // transition under way goes on from now when the skip ends.
+    if (Skipping()) {
+        if (stepDeadline_) stepDeadline_ = Now();
+        return;
+    }
     const TimePoint start = Now();
     if (stepDeadline_ && PacedSteps) {
         *stepDeadline_ += std::chrono::milliseconds(std::max(milliseconds, 0));
@@ -148,7 +154,24 @@ void TPlayer::ResetPlayer()
 
 void TPlayer::FormKeyPress(int ch)
 {
+    // Any key brings hidden text back, and ends skip and auto mode, and does
+    // nothing more; the history takes only the keys that close it.
+    if (Reading.TextHidden) {
+        ShowHiddenText();
+        return;
+    }
+    if (Skipping() || Reading.AutoOn) {
+        StopSelfAdvance();
+        if (ch == ' ' || ch == 13) return;
+    }
+    if (HistoryOpen() && ch != ' ' && ch != 13) return;
     switch (ch) {
+    case 'h': case 'H':
+        HideTextClick();
+        return;
+    case 'o': case 'O':
+        SetAuto(!Reading.AutoOn);
+        return;
     case ' ':
     case 13:
         MbtnClick();

@@ -76,6 +76,52 @@ public:
     void AboutVerClick() { stage_.ShowAbout(); }
     void ExitClick() { stage_.RequestClose(); }
 
+    // ---- Reading comforts (src/interp/Reading.cpp) -----------------------
+    // The page on screen goes into the history; a page that grew since its
+    // last record (text after ".w") replaces that record.
+    void RecordHistory(bool newPage = false);
+    bool HistoryOpen() const { return Reading.HistoryShown >= 0; }
+    // A scenario is open: not the title screen, nor the state after a failed open.
+    bool ScenarioOpen() const { return ScenarioLines.Count() > 3 && ScenarioPath != BaseName; }
+    // One page back (opens the history) and one page forward (closes it at
+    // the present page); CloseHistory goes straight back to the present.
+    void HistoryBack();
+    void HistoryForward();
+    void CloseHistory();
+    void ShowHistoryPage(int index);
+    // "h" and the middle button: hides the text, the speaker and the answers,
+    // or brings them back.
+    void HideTextClick();
+    void ShowHiddenText();
+    bool Skipping() const { return Reading.SkipOn || Reading.SkipHeld; }
+    void SetSkip(bool on);
+    void SetSkipHeld(bool on);
+    void SetAuto(bool on);
+    // Skip and auto mode end (a click, a key, a choice, the end).
+    void StopSelfAdvance();
+    // The story waits for a click and nothing covers it: the click-wait mark's time.
+    bool WaitingForClick() const;
+    // One step of skip or auto mode: continues the story as a click would,
+    // without the input lock (no reader's click is being taken). Returns
+    // false, ending the mode, when it could not.
+    bool SelfAdvance();
+    // How long auto mode lets the page just shown stay.
+    int AutoDelayForPage() const;
+    // A text line is on the page: it counts as read from now on. Skipping
+    // stops at the first line never read (unless unread lines are skipped too).
+    void MarkLineRead(int line);
+    // The kept reading state of the open scenario: its read lines, bookmark
+    // notes and continue place (src/persist/ReadingStore.cpp).
+    void OpenReadingState();
+    void SaveReadLines();
+    // The place at close, kept as a bookmark record; "続きから" restores it.
+    void KeepPlace();
+    void ContinueClick();
+    // After a bookmark save: when, and the first words of its page.
+    void NoteBookmark(int slot);
+    // The menu caption of a bookmark: the fixed caption, then its note.
+    std::string BookmarkCaption(int slot) const;  // UTF-8
+
     // ---- Presentation (src/present) -------------------------------------
     void ComposeScreen();
     // Loads the picture of a file into the loader, from the cache when the
@@ -109,6 +155,10 @@ public:
     void WriteGlobalFlags();
     void SaveBookmark(int slot);
     void LoadBookmark(int slot);
+    // Puts the record after header in lines in force, as a bookmark load does.
+    void ApplyBookmarkRecord(const TStringList& lines, int header);
+    // The 36 lines of a bookmark of the place on screen.
+    std::vector<std::string> CurrentBookmarkLines();
     void Save1Click();
     void Save2Click();
     void Save3Click();

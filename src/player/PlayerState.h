@@ -5,6 +5,7 @@
 #pragma once
 #include <QImage>
 #include <array>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,50 @@ struct TLabelState {
     QRgb Color = qRgb(255, 255, 255);
     bool Visible = true;
     bool Enabled = true;  // takes clicks (the answer buttons)
+};
+
+// A page as the reader saw it when the story stopped, kept for the history.
+struct THistoryPage {
+    std::array<std::string, 10> Lines;
+    std::string Speaker;
+    bool operator==(const THistoryPage&) const = default;
+};
+
+// The reading comforts: the history, the read lines, the skip and auto
+// modes, the hidden text. None of it goes into the save file; what is kept
+// across runs lives in StateFolder.
+struct TReadingState {
+    static constexpr size_t kMostHistoryPages = 1000;
+    std::deque<THistoryPage> History;  // oldest first; the last is the page on screen
+    bool PageTurnedSinceRecord = true;  // the next record starts a new history page
+    int HistoryShown = -1;              // the history page on screen; -1 while closed
+    // What the screen showed when the history opened, put back when it closes.
+    std::array<TLabelState, 10> HeldLines;
+    TLabelState HeldSpeaker;
+    std::array<TLabelState, 3> HeldAnswers;
+    bool HeldSave = false, HeldLoad = false, HeldMaeDoc = false;
+    // The text lines, the speaker and the answers are hidden by the reader.
+    bool TextHidden = false;
+    // Skipping: by the toggle, or while Ctrl is held.
+    bool SkipOn = false;
+    bool SkipHeld = false;
+    bool SkipUnread = false;  // preference: unread lines are skipped too
+    bool AutoOn = false;
+    int AutoDelay = 1500;  // milliseconds, before a page's own time per character
+    // One mark per scenario line: 1 when the line was shown as text.
+    std::vector<unsigned char> ReadLines;
+    bool ReadLinesChanged = false;
+    // The folder of the read lines, the continue places and the bookmark
+    // notes, with its trailing "/"; empty keeps nothing.
+    std::string StateFolder;
+    // The open scenario's name in that folder: its absolute path and content.
+    std::string Key;
+    // The bookmark notes of the open scenario, slots 1 to 3: "" when none.
+    std::array<std::string, 3> BookmarkNotes;
+    bool PlaceKept = false;  // a continue place exists for the open scenario
+    // Music and sound volume, 0 (mute) to 5 (full).
+    int MusicVolume = 5;
+    int SoundVolume = 5;
 };
 
 struct PlayerState {
@@ -79,4 +124,6 @@ struct PlayerState {
     bool SLoadEnabled = true;
     bool AboutVerEnabled = true;
     bool ExitEnabled = true;
+
+    TReadingState Reading;
 };

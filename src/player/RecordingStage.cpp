@@ -48,7 +48,7 @@ void TRecordingStage::PaintFrame(const std::string& step)
 void TRecordingStage::PaintText()
 {
     if (!state_) return;
-    const bool shown = state_->TextLines[0].Visible;
+    const bool shown = state_->TextLines[0].Visible && !state_->Reading.TextHidden;
     if (shown == textShown_) return;
     textShown_ = shown;
     Transcript.push_back(shown ? "text shown" : "text hidden");
@@ -70,6 +70,10 @@ void TRecordingStage::RecordPage()
         page.push_back(answers);
     }
     if (s.PrevShown) page.push_back("(the previous page)");
+    if (s.Reading.HistoryShown >= 0)
+        page.push_back("(history page " + std::to_string(s.Reading.HistoryShown + 1) + " of " +
+                       std::to_string(s.Reading.History.size()) + ")");
+    if (s.Reading.TextHidden) page = {"(the picture alone)"};
     // A page the reader already saw as it is is not written again.
     if (page == lastPage_) return;
     if (page.empty()) page.push_back("(empty page)");

@@ -52,6 +52,8 @@ public:
     // Stops; the file stays open.
     virtual void Stop() = 0;
     virtual TMPModes Mode() const = 0;
+    // The reader's volume, 0 (mute) to 5 (full); kept across files.
+    virtual void SetVolume(int) {}
 };
 
 // The sound call: plays a file once, asynchronously; silent on any failure.
@@ -59,4 +61,6 @@ class ISoundPlayer {
 public:
     virtual ~ISoundPlayer() = default;
     virtual void PlayOnce(const std::string& path) = 0;
+    // The reader's volume, 0 (mute) to 5 (full).
+    virtual void SetVolume(int) {}
 };

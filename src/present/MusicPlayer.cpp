@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -50,6 +51,8 @@ struct AudioApi {
     int (*Mix_PlayChannelTimed)(int, Mix_Chunk*, int, int);
     int (*Mix_HaltChannel)(int);
     void (*Mix_FreeChunk)(Mix_Chunk*);
+    int (*Mix_Volume)(int, int);
+    int (*Mix_VolumeMusic)(int);
 };
 
 // The library's name as its package installs it; QORIX_AUDIO_LIBRARY in
@@ -98,6 +101,8 @@ const AudioApi* Audio()
         QORIX_AUDIO_SYMBOL(Mix_PlayChannelTimed);
         QORIX_AUDIO_SYMBOL(Mix_HaltChannel);
         QORIX_AUDIO_SYMBOL(Mix_FreeChunk);
+        QORIX_AUDIO_SYMBOL(Mix_Volume);
+        QORIX_AUDIO_SYMBOL(Mix_VolumeMusic);
 #undef QORIX_AUDIO_SYMBOL
         return ok ? &a : nullptr;
     }();
@@ -295,6 +300,7 @@ public:
             Audio()->SDL_SetError("%s", library.c_str());
             RaiseMusicError(file, kCannotPlay, true);
         }
+        Audio()->Mix_VolumeMusic(volume_);
         // A pause left from the last track would otherwise hold this one.
         Audio()->Mix_ResumeMusic();
     }
@@ -304,6 +310,12 @@ public:
         if (!open_) throw EMCIDeviceError(kNoDevice);
         if (started_ && !paused_ && music_ && !Ended()) Audio()->Mix_PauseMusic();
         if (started_) paused_ = true;
+    }
+
+    void SetVolume(int level) override
+    {
+        volume_ = std::clamp(level, 0, 5) * MIX_MAX_VOLUME / 5;
+        if (AudioDevice::Ready()) Audio()->Mix_VolumeMusic(volume_);
     }
 
     TMPModes Mode() const override
@@ -324,6 +336,7 @@ private:
     bool started_ = false;  // played since it was opened
     bool paused_ = false;   // stopped by Stop
     unsigned endsAtStart_ = 0;
+    int volume_ = MIX_MAX_VOLUME;  // the reader's
 };
 
 // The sound call: the whole file is decoded and played once on its own
@@ -344,8 +357,11 @@ public:
         const std::string file = ResolveScenarioFile(path);
         if (!IsRegularFile(file)) return;  // as the mixer would wait on a pipe or read a device without end
         sound_ = Audio()->Mix_LoadWAV_RW(Audio()->SDL_RWFromFile(file.c_str(), "rb"), 1);
+        Audio()->Mix_Volume(kSoundChannel, volume_);
         if (sound_ && Audio()->Mix_PlayChannelTimed(kSoundChannel, sound_, 0, -1) < 0) FreeSound();
     }
+
+    void SetVolume(int level) override { volume_ = std::clamp(level, 0, 5) * MIX_MAX_VOLUME / 5; }
 
 private:
     void FreeSound()
@@ -357,6 +373,7 @@ private:
     }
 
     Mix_Chunk* sound_ = nullptr;
+    int volume_ = MIX_MAX_VOLUME;  // the reader's
 };
 
 } // namespace

@@ -41,6 +41,19 @@ void PutOnTop(TPlayer& f, const std::string& path)
 
 void TPlayer::OpenScenario()
 {
+    // The story read so far keeps its read lines; the next one starts with
+    // an empty history and the reader's modes off.
+    Guarded([this] { SaveReadLines(); });
+    CloseHistory();
+    ShowHiddenText();
+    Reading.ReadLines.clear();
+    Reading.ReadLinesChanged = false;
+    Reading.Key.clear();
+    Reading.BookmarkNotes = {};
+    Reading.PlaceKept = false;
+    Reading.History.clear();
+    Reading.PageTurnedSinceRecord = true;
+    Reading.SkipOn = Reading.SkipHeld = Reading.AutoOn = false;
     ResetPlayer();
     ScenarioLines.Clear();
     if (!FileExists(ScenarioPath)) {
@@ -64,6 +77,7 @@ void TPlayer::OpenScenario()
         throw;
     }
     OpenSaveFile();
+    Guarded([this] { OpenReadingState(); });
     SaveEnabled = true;
     LoadEnabled = true;
     stage_.Changed();

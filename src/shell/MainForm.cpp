@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QFontMetrics>
+#include <QWheelEvent>
 
 #include "base/Errors.h"
 #include "base/Sjis.h"
@@ -123,6 +125,20 @@ void TMainForm::CreateComponents()
 
     for (int n = 2; n <= 10; ++n) ShadowLabels[n - 1] = textLine(n);
 
+    // Under the click surface: it takes no click of its own, and is painted
+    // by the scaled view as the text lines are.
+    WaitMark = MakeLabel(MainPanel, 600, 440, 24, 24);
+    WaitMark->setFont(GothicFont(20, true));
+    WaitMark->SetFontColor(Qt::white);
+    WaitMark->SetTransparent(true);
+    WaitMark->Highlight()->SetVisible(false);
+    WaitMark->Shadow()->SetColor(Qt::black);
+    WaitMark->Shadow()->SetOffsetLeft(2);
+    WaitMark->Shadow()->SetOffsetTop(2);
+    WaitMark->SetCaption(Utf8ToSjis("▼"));
+    WaitMark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    WaitMark->setVisible(false);
+
     Mbtn = MakeLabel(MainPanel, 304, 8, 173, 465);
     Mbtn->SetTransparent(true);
     Mbtn->SetAlignment(Qt::AlignHCenter);
@@ -173,10 +189,29 @@ void TMainForm::CreateComponents()
     // other state that a restart could disturb.
     connect(BGMLoopTimer, &QTimer::timeout, this, [this] { Player.Guarded([this] { BGMLoopTimerTimer(); }); });
     BGMLoopTimer->start();
+
+    MarkTimer = new QTimer(this);
+    MarkTimer->setInterval(500);
+    connect(MarkTimer, &QTimer::timeout, this, [this] { MarkTick(); });
+    MarkTimer->start();
+    waitingSince_.start();
+    SelfAdvanceTimer = new QTimer(this);
+    SelfAdvanceTimer->setSingleShot(true);
+    connect(SelfAdvanceTimer, &QTimer::timeout, this,
+            [this] { Dispatch(EventKind::Reader, [this] { Call([this] { Player.SelfAdvance(); }); }); });
+    CtrlHoldTimer = new QTimer(this);
+    CtrlHoldTimer->setSingleShot(true);
+    CtrlHoldTimer->setInterval(300);
+    connect(CtrlHoldTimer, &QTimer::timeout, this, [this] {
+        if (!(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier)) return;
+        Dispatch(EventKind::Command, [this] { Call([this] { Player.SetSkipHeld(true); }); });
+    });
 }
 
 void TMainForm::Dispatch(EventKind kind, std::function<void()> handler)
 {
+    // The reader did something (the lock's tick is no input): the mark waits anew.
+    if (kind != EventKind::Tick) readerActed_ = true;
     if (Scheduler->Busy()) {
         // The one thread is in the middle of a run that waits: a second run
         // must not start inside it. The reader's clicks fall under the input
@@ -210,6 +245,7 @@ void TMainForm::RunHeldEvents()
             tickHeld_ = false;
             next = [this] { WaitTimerTimer(); };
         } else {
+            AfterJobs();
             return;
         }
         Scheduler->Start([this, next = std::move(next)] {
@@ -239,10 +275,12 @@ void TMainForm::SetTitle(const std::string& bytes)
 
 void TMainForm::SyncView()
 {
-    auto show = [](TShadowLabel* label, const TLabelState& state) {
+    // The reader's "h" hides the text, the speaker and the answers.
+    const bool hidden = Player.Reading.TextHidden;
+    auto show = [hidden](TShadowLabel* label, const TLabelState& state) {
         label->SetCaption(state.Caption);
         label->SetFontColor(QColor::fromRgb(state.Color));
-        label->setVisible(state.Visible);
+        label->setVisible(state.Visible && !hidden);
     };
     for (size_t i = 0; i < ShadowLabels.size(); ++i) show(ShadowLabels[i], Player.TextLines[i]);
     show(HitoNamaeLabel, Player.HitoNamaeLabel);
@@ -251,9 +289,10 @@ void TMainForm::SyncView()
         {Abtn, &Player.Abtn}, {Bbtn, &Player.Bbtn}, {Cbtn, &Player.Cbtn}};
     for (const auto& [button, state] : answers) {
         button->SetCaption(state->Caption);
-        button->setVisible(state->Visible);
+        button->setVisible(state->Visible && !hidden);
         button->setEnabled(state->Enabled);
     }
+    if (!Player.WaitingForClick() || Scheduler->Busy()) WaitMark->setVisible(false);
     if (Gamen->Picture.cacheKey() != Player.Gamen.cacheKey()) {
         Gamen->Picture = Player.Gamen;
         Gamen->update();
@@ -266,6 +305,22 @@ void TMainForm::SyncView()
     SLoad->setEnabled(Player.SLoadEnabled);
     AboutVer->setEnabled(Player.AboutVerEnabled);
     Exit->setEnabled(Player.ExitEnabled);
+    const bool open = Player.ScenarioOpen();
+    Continue->setEnabled(open && Player.Reading.PlaceKept);
+    SkipItem->setEnabled(open);
+    SkipItem->setChecked(Player.Skipping());
+    AutoItem->setEnabled(open);
+    AutoItem->setChecked(Player.Reading.AutoOn);
+    HideItem->setEnabled(open);
+    HistoryItem->setEnabled(Player.Reading.History.size() > 1 && !Player.PrevShown);
+    QAction* const saves[] = {Save1, Save2, Save3};
+    QAction* const loads[] = {Load1, Load2, Load3};
+    for (int n = 1; n <= 3; ++n) {
+        QString caption = QString::fromStdString(Player.BookmarkCaption(n));
+        caption.replace(QLatin1Char('&'), QLatin1String("&&"));
+        for (QAction* a : {saves[n - 1], loads[n - 1]})
+            if (a->text() != caption) a->setText(caption);
+    }
     QAction* const recent[] = {Rireki1, Rireki2, Rireki3};
     for (size_t n = 0; n < 3; ++n) {
         const QByteArray bytes = QByteArray::fromStdString(Player.Rireki[n]);
@@ -295,7 +350,7 @@ void TMainForm::PaintText()
     HitoNamaeLabel->repaint();
     for (TShadowLabel* l : ShadowLabels) l->repaint();
     // A hidden label paints nothing; what lay under it must be drawn now.
-    if (!Player.TextLines[0].Visible) MainPanel->repaint();
+    if (!Player.TextLines[0].Visible || Player.Reading.TextHidden) MainPanel->repaint();
 }
 
 void TMainForm::WaitTimerTimer()
@@ -364,6 +419,45 @@ void TMainForm::resizeEvent(QResizeEvent* e)
 
 void TMainForm::keyPressEvent(QKeyEvent* e)
 {
+    const int key = e->key();
+    if (key == Qt::Key_Control) {
+        // Held for a moment with no other key: skipping (Ctrl+S and the
+        // other shortcuts are let through first).
+        if (!e->isAutoRepeat() && !Player.Reading.SkipHeld) CtrlHoldTimer->start();
+        return;
+    }
+    CtrlHoldTimer->stop();
+    if (key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Meta) return;
+    // Any key brings the hidden text back and does nothing more.
+    if (Player.Reading.TextHidden) {
+        Dispatch(EventKind::Command, [this] { Call([this] { Player.ShowHiddenText(); }); });
+        return;
+    }
+    switch (key) {
+    case Qt::Key_Tab:
+        Dispatch(EventKind::Command, [this] { Call([this] { Player.SetSkip(!Player.Reading.SkipOn); }); });
+        return;
+    case Qt::Key_PageUp:
+        Dispatch(EventKind::Command, [this] { Call([this] { Player.HistoryBack(); }); });
+        return;
+    case Qt::Key_PageDown:
+        Dispatch(EventKind::Command, [this] { Call([this] { Player.HistoryForward(); }); });
+        return;
+    case Qt::Key_Escape:
+        Dispatch(EventKind::Command, [this] {
+            if (Player.HistoryOpen() || Player.Skipping() || Player.Reading.AutoOn) {
+                Call([this] {
+                    Player.CloseHistory();
+                    Player.StopSelfAdvance();
+                });
+            } else {
+                PopupAtCentre();
+            }
+        });
+        return;
+    default:
+        break;
+    }
     const QString text = e->text();
     int ch = 0;
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) ch = 13;
@@ -382,7 +476,75 @@ void TMainForm::keyPressEvent(QKeyEvent* e)
 void TMainForm::mouseReleaseEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton) Dispatch(EventKind::Reader, [this] { MbtnClick(); });
+    else if (e->button() == Qt::MiddleButton)
+        Dispatch(EventKind::Command, [this] { Call([this] { Player.HideTextClick(); }); });
     else QWidget::mouseReleaseEvent(e);
+}
+
+void TMainForm::keyReleaseEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Control && !e->isAutoRepeat()) {
+        CtrlHoldTimer->stop();
+        if (Player.Reading.SkipHeld) Dispatch(EventKind::Command, [this] { Call([this] { Player.SetSkipHeld(false); }); });
+        return;
+    }
+    QWidget::keyReleaseEvent(e);
+}
+
+void TMainForm::wheelEvent(QWheelEvent* e)
+{
+    const int dy = e->angleDelta().y();
+    if (dy > 0) Dispatch(EventKind::Command, [this] { Call([this] { Player.HistoryBack(); }); });
+    else if (dy < 0) Dispatch(EventKind::Command, [this] { Call([this] { Player.HistoryForward(); }); });
+    e->accept();
+}
+
+void TMainForm::PopupAtCentre()
+{
+    const QPoint at = MainPanel->geometry().center();
+    PopupMenu->popup(mapToGlobal(at));
+}
+
+void TMainForm::AfterJobs()
+{
+    // The story has stopped: the mark's moment starts again, and skip and
+    // auto mode take their next step after their own delay.
+    if (readerActed_ || !Player.WaitingForClick()) waitingSince_.restart();
+    readerActed_ = false;
+    // The read lines are kept now and then too, so a reading that ends
+    // without the close (a crash, a kill) keeps most of them.
+    if (Player.Reading.ReadLinesChanged && (!readLinesKept_.isValid() || readLinesKept_.elapsed() > 30000)) {
+        readLinesKept_.start();
+        Player.Guarded([this] { Player.SaveReadLines(); });
+    }
+    if (!Player.WaitingForClick() || SelfAdvanceTimer->isActive()) return;
+    if (Player.Skipping()) SelfAdvanceTimer->start(40);
+    else if (Player.Reading.AutoOn) SelfAdvanceTimer->start(Player.AutoDelayForPage());
+}
+
+void TMainForm::MarkTick()
+{
+    // Once the story has waited long enough: shown at one tick, hidden at
+    // the next.
+    const bool due = Player.WaitingForClick() && !Scheduler->Busy() && waitingSince_.elapsed() >= MarkDelayMs;
+    const bool want = due && WaitMark->isHidden();
+    if (want) {
+        // After the last text line; at the lower right on an empty page.
+        int line = -1;
+        for (int i = 9; i >= 0 && line < 0; --i)
+            if (!Player.TextLines[static_cast<size_t>(i)].Caption.empty()) line = i;
+        QRect at(600, 440, 24, 24);
+        if (line >= 0) {
+            const int width = QFontMetrics(ShadowLabels[0]->font())
+                                  .horizontalAdvance(SjisToQString(Player.TextLines[static_cast<size_t>(line)].Caption));
+            at = QRect(std::min(60 + width + 6, 616), 50 + 35 * line + 4, 24, 24);
+        }
+        if (WaitMark->geometry() != at) WaitMark->setGeometry(at);
+    }
+    if (WaitMark->isHidden() == want) {
+        WaitMark->setVisible(want);
+        if (Scaled()) StageView->update();
+    }
 }
 
 void TMainForm::mouseMoveEvent(QMouseEvent*)

@@ -3,6 +3,7 @@
 // Player; the components here show that state and nothing else.
 #pragma once
 #include <QAction>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMenu>
 #include <QTimer>
@@ -73,6 +74,33 @@ public:
     QAction* KaizoudoFit = nullptr;
     QAction* AboutVer = nullptr;
     QAction* Exit = nullptr;
+    // The reading comforts, after the items of old so that their places stay.
+    QAction* Continue = nullptr;      // "続きから"
+    QAction* SkipItem = nullptr;      // skip read text (Tab)
+    QAction* AutoItem = nullptr;      // auto mode ("o")
+    QAction* HideItem = nullptr;      // hide the text ("h")
+    QAction* HistoryItem = nullptr;   // the history (wheel up, PageUp)
+    QAction* Settings = nullptr;      // submenu: skip unread too, auto speed, volumes
+    QAction* SkipUnreadItem = nullptr;
+    std::array<QAction*, 3> AutoSpeedItems{};
+    std::array<QAction*, 6> MusicVolumeItems{};  // mute, 1 ... 5
+    std::array<QAction*, 6> SoundVolumeItems{};
+
+    // The click-wait mark: blinks after the last text line while the story
+    // waits for a click, once the reader has been given a moment.
+    TShadowLabel* WaitMark = nullptr;
+    QTimer* MarkTimer = nullptr;
+    // Shown once the story has waited this long: a reminder for a reader who
+    // lingers over a page. A reader who clicks on never sees it, nor does a
+    // screen taken a few seconds after the run stopped (the end-to-end tests
+    // compare such screens with pictures taken without it).
+    int MarkDelayMs = 8000;
+    // Every 500 ms: shows, blinks or hides the mark.
+    void MarkTick();
+    // Steps of skip and auto mode.
+    QTimer* SelfAdvanceTimer = nullptr;
+    // Ctrl held this long (with no other key) starts skipping.
+    QTimer* CtrlHoldTimer = nullptr;
 
     // ---- The player -----------------------------------------------------
     TPlayer Player;
@@ -148,6 +176,16 @@ public:
     bool RememberWindow = false;
     bool RestoreWindow();
     void SaveWindow();
+    // Preferences (auto delay, skip unread, volumes) kept in the user's
+    // configuration; LoadPreferences turns keeping them on.
+    bool RememberPreferences = false;
+    void LoadPreferences();
+    void SavePreferences();
+    void ApplyVolumes();
+    // The preferences' menu items show the player's values.
+    void ShowPreferences();
+    // Auto mode's delays before a page's own time: fast, normal, slow.
+    static constexpr int kAutoDelays[3] = {700, 1500, 3000};
     // Draws the title screen on Gamen.
     void DrawTitleScreen();
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -175,6 +213,9 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    bool focusNextPrevChild(bool) override { return false; }  // Tab is the skip key
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
@@ -186,6 +227,10 @@ private:
     Services Complete(Services services);
     void CreateComponents();
     void CreateMenu();
+    void CreateReadingMenu();
+    // After the jobs: skip and auto mode take their next step, the mark its time.
+    void AfterJobs();
+    void PopupAtCentre();
     void SetBorderless(bool on);
     // Shows the scaled view when the client area asks for it.
     void UpdateStageView();
@@ -197,6 +242,9 @@ private:
         SyncView();
     }
 
+    QElapsedTimer waitingSince_;  // the story has waited for a click since
+    bool readerActed_ = false;    // an input or a command since the last jobs ended
+    QElapsedTimer readLinesKept_;  // the read lines were last written
     std::deque<std::function<void()>> heldCommands_;
     bool tickHeld_ = false;
     bool draining_ = false;

@@ -1,5 +1,7 @@
 // The pop-up menu, its shortcuts, the key map and the answer highlight.
+#include <QActionGroup>
 #include <QApplication>
+#include <algorithm>
 
 #include "shell/MainForm.h"
 
@@ -27,6 +29,8 @@ void TMainForm::CreateMenu()
         return [this, handler, item] {
             // Whether the item may run is asked when it runs: a command held
             // during a run sees the state the run left.
+            // A shortcut with Ctrl is no held Ctrl for skipping.
+            CtrlHoldTimer->stop();
             Dispatch(EventKind::Command, [this, handler, item] {
                 if (ItemUsable(*item)) (this->*handler)();
             });
@@ -70,6 +74,77 @@ void TMainForm::CreateMenu()
 
     AboutVer = Item(this, PopupMenu, "バージョン情報", QKeySequence(Qt::CTRL | Qt::Key_V), run(&TMainForm::AboutVerClick, &AboutVer));
     Exit = Item(this, PopupMenu, "終了", QKeySequence(Qt::Key_Delete), run(&TMainForm::ExitClick, &Exit));
+    CreateReadingMenu();
+}
+
+void TMainForm::CreateReadingMenu()
+{
+    // A player command from the menu: held during a run like the others,
+    // and shown when done.
+    auto command = [this](QAction** item, std::function<void()> operation) {
+        return [this, item, operation = std::move(operation)] {
+            Dispatch(EventKind::Command, [this, item, operation] {
+                if (ItemUsable(*item)) Call(operation);
+            });
+        };
+    };
+    Continue = Item(this, PopupMenu, "続きから", {}, command(&Continue, [this] { Player.ContinueClick(); }));
+    Continue->setEnabled(false);
+    SkipItem = Item(this, PopupMenu, "既読スキップ（Tab、Ctrl押しっぱなし）", {},
+                    command(&SkipItem, [this] { Player.SetSkip(!Player.Reading.SkipOn); }));
+    SkipItem->setCheckable(true);
+    AutoItem = Item(this, PopupMenu, "オートモード（O）", {},
+                    command(&AutoItem, [this] { Player.SetAuto(!Player.Reading.AutoOn); }));
+    AutoItem->setCheckable(true);
+    HideItem = Item(this, PopupMenu, "文字を隠す（H、中ボタン）", {}, command(&HideItem, [this] { Player.HideTextClick(); }));
+    HistoryItem = Item(this, PopupMenu, "履歴（ホイール、PageUp）", {}, command(&HistoryItem, [this] { Player.HistoryBack(); }));
+    for (QAction* a : {SkipItem, AutoItem, HideItem, HistoryItem}) a->setEnabled(false);
+
+    QMenu* settings = PopupMenu->addMenu(QStringLiteral("設定"));
+    Settings = settings->menuAction();
+    SkipUnreadItem = Item(this, settings, "未読もスキップする", {}, [this] {
+        Player.Reading.SkipUnread = SkipUnreadItem->isChecked();
+        SavePreferences();
+    });
+    SkipUnreadItem->setCheckable(true);
+    QMenu* speed = settings->addMenu(QStringLiteral("オートの速さ"));
+    const char* const speeds[] = {"速い", "普通", "遅い"};
+    auto* speedGroup = new QActionGroup(this);
+    for (size_t i = 0; i < 3; ++i) {
+        AutoSpeedItems[i] = Item(this, speed, speeds[i], {}, [this, i] {
+            Player.Reading.AutoDelay = kAutoDelays[i];
+            SavePreferences();
+        });
+        AutoSpeedItems[i]->setCheckable(true);
+        speedGroup->addAction(AutoSpeedItems[i]);
+    }
+    auto volumeMenu = [this, settings](const char* caption, std::array<QAction*, 6>& items, int TReadingState::*level) {
+        QMenu* menu = settings->addMenu(QString::fromUtf8(caption));
+        auto* group = new QActionGroup(this);
+        const char* const steps[] = {"ミュート", "1", "2", "3", "4", "5"};
+        for (int v = 0; v <= 5; ++v) {
+            QAction* a = Item(this, menu, steps[v], {}, [this, v, level] {
+                Player.Reading.*level = v;
+                ApplyVolumes();
+                SavePreferences();
+            });
+            a->setCheckable(true);
+            group->addAction(a);
+            items[static_cast<size_t>(v)] = a;
+        }
+    };
+    volumeMenu("音楽の音量", MusicVolumeItems, &TReadingState::MusicVolume);
+    volumeMenu("効果音の音量", SoundVolumeItems, &TReadingState::SoundVolume);
+    ShowPreferences();
+}
+
+void TMainForm::ShowPreferences()
+{
+    const TReadingState& r = Player.Reading;
+    SkipUnreadItem->setChecked(r.SkipUnread);
+    for (size_t i = 0; i < 3; ++i) AutoSpeedItems[i]->setChecked(r.AutoDelay == kAutoDelays[i]);
+    MusicVolumeItems[static_cast<size_t>(std::clamp(r.MusicVolume, 0, 5))]->setChecked(true);
+    SoundVolumeItems[static_cast<size_t>(std::clamp(r.SoundVolume, 0, 5))]->setChecked(true);
 }
 
 bool TMainForm::ItemUsable(QAction* item) const

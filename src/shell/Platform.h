@@ -42,4 +42,7 @@ struct Services {
     // window's construction: a long text to load, or first lines that fade or
     // pan, then never leave the reader without a window.
     bool ArgumentAfterFirstFrame = false;
+    // The folder of the reader's kept reading state (read lines, continue
+    // places, bookmark notes), with its trailing "/"; empty keeps none.
+    std::string StateFolder;
 };

@@ -24,6 +24,7 @@ void TMainForm::FormCreate()
     Mbtn->setGeometry(0, 0, MainPanel->width(), MainPanel->height());
     Mbtn->SetCaption("");
     Player.Start(services_.ProgramFolder.empty() ? FindProgramFolder() : services_.ProgramFolder);
+    Player.Reading.StateFolder = services_.StateFolder;
     // A step that fails is reported and start-up goes on: the title screen is
     // still drawn and a scenario named on the command line still opens.
     DrawTitleScreen();
@@ -92,6 +93,10 @@ bool TMainForm::FormCloseQuery()
 void TMainForm::FormClose()
 {
     // Each step is reported on its own failure; the close still runs in order.
+    // The reader's place and read lines go to the user's state folder first,
+    // while the story is still held.
+    Player.Guarded([this] { Player.KeepPlace(); });
+    Player.Guarded([this] { Player.SaveReadLines(); });
     Player.Close();
     Player.Guarded([this] {
         if (ChangeDisplay) ChangeDisplay->RestoreMode();

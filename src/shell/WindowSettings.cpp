@@ -2,6 +2,7 @@
 // (~/.config/qorix/qorix.conf): the program folder's files keep their
 // formats, and this is not the story's business.
 #include <QSettings>
+#include <algorithm>
 
 #include "shell/MainForm.h"
 
@@ -9,6 +10,10 @@ namespace {
 
 const QString kName = QStringLiteral("qorix");
 const QString kGeometry = QStringLiteral("window/geometry");
+const QString kSkipUnread = QStringLiteral("reading/skipUnread");
+const QString kAutoDelay = QStringLiteral("reading/autoDelay");
+const QString kMusicVolume = QStringLiteral("volume/music");
+const QString kSoundVolume = QStringLiteral("volume/sound");
 
 } // namespace
 
@@ -29,4 +34,37 @@ void TMainForm::SaveWindow()
     QSettings s(QSettings::NativeFormat, QSettings::UserScope, kName, kName);
     s.setValue(kGeometry, saveGeometry());
     s.sync();
+}
+
+void TMainForm::LoadPreferences()
+{
+    RememberPreferences = true;
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, kName, kName);
+    TReadingState& r = Player.Reading;
+    r.SkipUnread = s.value(kSkipUnread, false).toBool();
+    // A hand-edited value outside the menu's choices is taken as the nearest one.
+    r.AutoDelay = std::clamp(s.value(kAutoDelay, r.AutoDelay).toInt(), kAutoDelays[0], kAutoDelays[2]);
+    r.MusicVolume = std::clamp(s.value(kMusicVolume, 5).toInt(), 0, 5);
+    r.SoundVolume = std::clamp(s.value(kSoundVolume, 5).toInt(), 0, 5);
+    ShowPreferences();
+    ApplyVolumes();
+}
+
+void TMainForm::SavePreferences()
+{
+    ShowPreferences();
+    if (!RememberPreferences) return;
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, kName, kName);
+    const TReadingState& r = Player.Reading;
+    s.setValue(kSkipUnread, r.SkipUnread);
+    s.setValue(kAutoDelay, r.AutoDelay);
+    s.setValue(kMusicVolume, r.MusicVolume);
+    s.setValue(kSoundVolume, r.SoundVolume);
+    s.sync();
+}
+
+void TMainForm::ApplyVolumes()
+{
+    Player.BGMPlayer().SetVolume(Player.Reading.MusicVolume);
+    Player.SoundPlayer().SetVolume(Player.Reading.SoundVolume);
 }

@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QFile>
+#include <QStandardPaths>
 #include <QIcon>
 #include <QMessageBox>
 #include <QScreen>
@@ -85,7 +87,11 @@ int main(int argc, char** argv)
         else if (argc > 1)
             services.Argument = argv[1];
         services.ArgumentAfterFirstFrame = true;
+        // The reader's own reading state, apart from the story's folder.
+        const QString state = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        if (!state.isEmpty()) services.StateFolder = QFile::encodeName(state + QStringLiteral("/reading/")).toStdString();
         TMainForm form(services);
+        form.LoadPreferences();
         // The window opens as the reader left it, the first time in the
         // middle of the screen.
         if (QScreen* s = form.screen(); s && !form.RestoreWindow()) {

@@ -70,6 +70,7 @@ TMainForm& TestWindow::Create(const std::string& argument)
     s.ProgramFolder = Folder;
     s.Argument = argument;
     s.ArgumentAfterFirstFrame = ArgumentAfterFirstFrame;
+    s.StateFolder = StateFolder;
     Form = std::make_unique<TMainForm>(s);
     return *Form;
 }

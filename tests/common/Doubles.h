@@ -100,6 +100,8 @@ public:
     void Play() override;
     void Stop() override;
     TMPModes Mode() const override { return ModeValue; }
+    int Volume = 5;
+    void SetVolume(int level) override { Volume = level; }
     // The track has played to its end.
     void ReachEnd() { if (ModeValue == TMPModes::mpPlaying) ModeValue = TMPModes::mpStopped; }
 
@@ -110,7 +112,9 @@ private:
 class FakeSound : public ISoundPlayer {
 public:
     std::vector<std::string> Played;
+    int Volume = 5;
     void PlayOnce(const std::string& path) override { Played.push_back(path); }
+    void SetVolume(int level) override { Volume = level; }
 };
 
 // A main window on test doubles, with its own program folder.
@@ -125,6 +129,7 @@ struct TestWindow {
     std::string Folder;  // a fresh temporary folder, with trailing "/"
     bool RealSleeps = false;  // the window's own waits on the event loop instead of Sleeper
     bool ArgumentAfterFirstFrame = false;  // as the program starts: the argument opens once painted
+    std::string StateFolder;  // the reader's kept reading state; empty keeps none
     std::unique_ptr<TMainForm> Form;
     // Builds the window (start-up runs); argument as on the command line.
     TMainForm& Create(const std::string& argument = "");

@@ -37,7 +37,10 @@ _e2e_free_display() {
 xvfb_start() {
   local geometry=${1:-1024x768x24} n tries
   for tries in 1 2 3; do
-    n=$(_e2e_free_display) || { echo "no free X display" >&2; return 1; }
+    # E2E_DISPLAY picks the display number (one per engineer on a shared machine).
+    if [ -n "${E2E_DISPLAY:-}" ]; then n=${E2E_DISPLAY#:}
+    else n=$(_e2e_free_display) || { echo "no free X display" >&2; return 1; }
+    fi
     # Without -noreset the server resets when its last client leaves, and a
     # client that connects at that moment is refused.
     Xvfb ":$n" -screen 0 "$geometry" -noreset -nolisten tcp >/dev/null 2>&1 &
@@ -196,6 +199,9 @@ same_picture() {
 # folder; every run here starts as a first run would.
 XDG_CONFIG_HOME=$(mktemp -d)
 export XDG_CONFIG_HOME
+# Likewise the reader's reading state (read lines, continue places, notes).
+XDG_DATA_HOME=$(mktemp -d)
+export XDG_DATA_HOME
 
 # The colour of one pixel of a screenshot, as "R,G,B" in 0..255.
 pixel() {

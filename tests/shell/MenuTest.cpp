@@ -37,6 +37,13 @@ const ItemRow kItems[] = {
     {&TMainForm::KaizoudoFit, &TMainForm::Kaizoudo, "フルスクリーン　画面に合わせる", QKeySequence(Qt::Key_F11), true},
     {&TMainForm::AboutVer, nullptr, "バージョン情報", QKeySequence(Qt::CTRL | Qt::Key_V), true},
     {&TMainForm::Exit, nullptr, "終了", QKeySequence(Qt::Key_Delete), true},
+    // The reading comforts, after the items of old.
+    {&TMainForm::Continue, nullptr, "続きから", {}, false},
+    {&TMainForm::SkipItem, nullptr, "既読スキップ（Tab、Ctrl押しっぱなし）", {}, false},
+    {&TMainForm::AutoItem, nullptr, "オートモード（O）", {}, false},
+    {&TMainForm::HideItem, nullptr, "文字を隠す（H、中ボタン）", {}, false},
+    {&TMainForm::HistoryItem, nullptr, "履歴（ホイール、PageUp）", {}, false},
+    {&TMainForm::Settings, nullptr, "設定", {}, true},
 };
 
 TEST(PopupMenu, ItemsCaptionsShortcutsAndStartState)
