@@ -90,11 +90,11 @@ public:
     // waits for a click, once the reader has been given a moment.
     TShadowLabel* WaitMark = nullptr;
     QTimer* MarkTimer = nullptr;
-    // Shown once the story has waited this long: a reminder for a reader who
-    // lingers over a page. A reader who clicks on never sees it, nor does a
-    // screen taken a few seconds after the run stopped (the end-to-end tests
-    // compare such screens with pictures taken without it).
-    int MarkDelayMs = 8000;
+    // Shown once the story has waited this long, so that a reader who clicks
+    // on at once never sees it flash; "reading/markDelay" in the settings
+    // changes it (the end-to-end tests, which compare screens with their
+    // references, set an hour).
+    int MarkDelayMs = 1000;
     // Every 500 ms: shows, blinks or hides the mark.
     void MarkTick();
     // Steps of skip and auto mode.

@@ -14,6 +14,9 @@ const QString kSkipUnread = QStringLiteral("reading/skipUnread");
 const QString kAutoDelay = QStringLiteral("reading/autoDelay");
 const QString kMusicVolume = QStringLiteral("volume/music");
 const QString kSoundVolume = QStringLiteral("volume/sound");
+// How long the story has waited before the click-wait mark shows, in ms;
+// set by hand only.
+const QString kMarkDelay = QStringLiteral("reading/markDelay");
 
 } // namespace
 
@@ -46,6 +49,7 @@ void TMainForm::LoadPreferences()
     r.AutoDelay = std::clamp(s.value(kAutoDelay, r.AutoDelay).toInt(), kAutoDelays[0], kAutoDelays[2]);
     r.MusicVolume = std::clamp(s.value(kMusicVolume, 5).toInt(), 0, 5);
     r.SoundVolume = std::clamp(s.value(kSoundVolume, 5).toInt(), 0, 5);
+    MarkDelayMs = std::clamp(s.value(kMarkDelay, MarkDelayMs).toInt(), 0, 3600000);
     ShowPreferences();
     ApplyVolumes();
 }

@@ -199,6 +199,11 @@ same_picture() {
 # folder; every run here starts as a first run would.
 XDG_CONFIG_HOME=$(mktemp -d)
 export XDG_CONFIG_HOME
+# The click-wait mark would put the screens that the scripts compare with
+# their references at the mercy of timing: it shows only after an hour here.
+# test-comforts.sh, which looks for it, sets its own delay.
+mkdir -p "$XDG_CONFIG_HOME/qorix"
+printf '[reading]\nmarkDelay=3600000\n' >"$XDG_CONFIG_HOME/qorix/qorix.conf"
 # Likewise the reader's reading state (read lines, continue places, notes).
 XDG_DATA_HOME=$(mktemp -d)
 export XDG_DATA_HOME
