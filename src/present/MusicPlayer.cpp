@@ -158,6 +158,10 @@ public:
         return state_ == State::Open;
     }
 
+    // Open already, without opening it: a setting kept for later must not
+    // load the audio library.
+    static bool IsOpen() { return state_ == State::Open; }
+
     static const std::string& Driver() { return driver_; }
 
 private:
@@ -315,7 +319,7 @@ public:
     void SetVolume(int level) override
     {
         volume_ = std::clamp(level, 0, 5) * MIX_MAX_VOLUME / 5;
-        if (AudioDevice::Ready()) Audio()->Mix_VolumeMusic(volume_);
+        if (AudioDevice::IsOpen()) Audio()->Mix_VolumeMusic(volume_);
     }
 
     TMPModes Mode() const override
