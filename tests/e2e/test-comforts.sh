@@ -16,9 +16,10 @@ OUT=${E2E_OUT:-$HERE/out}/comforts
 mkdir -p "$OUT"
 rm -f "$OUT"/*.png
 source "$HERE/xvfb-helpers.sh"
-# The mark three seconds after a stop: after the screens taken a second
-# after it, before the pictures that look for it.
-printf '[reading]\nmarkDelay=3000\n' >"$XDG_CONFIG_HOME/qorix/qorix.conf"
+# The mark eight seconds after a stop: well after the screens that are
+# compared a second or two after one, even on a loaded machine, and before
+# the pictures that look for it.
+printf '[reading]\nmarkDelay=8000\n' >"$XDG_CONFIG_HOME/qorix/qorix.conf"
 export SDL_AUDIODRIVER=dummy
 unset QT_QPA_PLATFORM
 
@@ -204,7 +205,7 @@ one_stop_then_still() {
 check "Ctrl held on unread text goes on one stop only and stays there" one_stop_then_still
 
 # ---- The click-wait mark --------------------------------------------------------
-# Three seconds after the stop it blinks: pictures with and without it.
+# Some eight seconds after the stop it blinks: pictures with and without it.
 sleep 5.5
 blinks=0
 for i in 1 2 3 4 5 6; do
