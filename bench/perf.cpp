@@ -10,7 +10,7 @@
 //   compose   CPU time of one demo page turn (room.jpg, four persons, a sub
 //             picture): every picture decoded and masked at every use (the
 //             cache holding nothing) against the decoded-picture cache.
-//   fade      wall time of a fade (spec 2700 ms) and of the demo's two pans
+//   fade      wall time of a fade (2700 ms as the scenario times it) and of the demo's two pans
 //             (5300 and 6900 ms) on the window, with two busy processes
 //             beside it: each step sleeping its whole length after its
 //             work (as before) against steps kept to their deadlines. On X
@@ -181,7 +181,7 @@ void Transitions()
     BusyLoops busy;
     struct Kind {
         const char* name;
-        double spec;
+        double intended;  // ms, as the scenario times it
         std::function<void()> run;
     };
     const Kind kinds[] = {
@@ -205,7 +205,7 @@ void Transitions()
     };
     for (const Kind& k : kinds) {
         std::vector<double> fixed, paced;
-        const int pairs = g_pairs ? g_pairs : (k.spec < 3000 ? 5 : 2);
+        const int pairs = g_pairs ? g_pairs : (k.intended < 3000 ? 5 : 2);
         for (int i = 0; i < pairs; ++i) {
             for (const bool pacedSteps : {false, true}) {
                 f.PacedSteps = pacedSteps;
@@ -215,11 +215,11 @@ void Transitions()
             }
         }
         f.PacedSteps = true;
-        std::printf(" %s, spec %.0f ms\n", k.name, k.spec);
+        std::printf(" %s, %.0f ms as timed\n", k.name, k.intended);
         Row("fixed sleeps after the work", fixed, "ms");
         Row("steps on deadlines", paced, "ms");
-        std::printf("  %-34s fixed %+.2f %%   deadlines %+.2f %% (medians)\n", "off the spec time",
-                    100 * (Median(fixed) / k.spec - 1), 100 * (Median(paced) / k.spec - 1));
+        std::printf("  %-34s fixed %+.2f %%   deadlines %+.2f %% (medians)\n", "off the intended time",
+                    100 * (Median(fixed) / k.intended - 1), 100 * (Median(paced) / k.intended - 1));
     }
 }
 
@@ -260,25 +260,34 @@ std::string Centre(Display* d)
     return bytes;
 }
 
+// Runs args[0] with its arguments in a child process, after the child has
+// run prepare (which returns false when it could not); returns the child.
+pid_t Spawn(const std::vector<std::string>& args, const std::function<bool()>& prepare)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (prepare()) ::execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
 // Starts argv with its own empty home, and returns the milliseconds until the
 // centre of the screen changes (-1 after 20 s).
 double FirstFrame(Display* d, const std::vector<std::string>& args, const std::string& home)
 {
     const std::string before = Centre(d);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::fflush(nullptr);
     const auto t = Clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+    const pid_t pid = Spawn(args, [&] {
         ::setenv("HOME", home.c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
         ::setenv("XDG_STATE_HOME", (home + "/state").c_str(), 1);
-        if (!std::freopen("/dev/null", "w", stderr)) _exit(127);
-        ::execv(argv[0], argv.data());
-        _exit(127);
-    }
+        return std::freopen("/dev/null", "w", stderr) != nullptr;
+    });
     double ms = -1;
     while (MsSince(t) < 20000) {
         if (Centre(d) != before) {
@@ -362,18 +371,10 @@ std::string Novel(const std::string& path, size_t bytes)
 // Peak resident kB and wall ms of a process run to its end.
 std::pair<double, double> RunToEnd(const std::vector<std::string>& args, const std::string& cwd)
 {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::fflush(nullptr);
     const auto t = Clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::chdir(cwd.c_str()) != 0) _exit(127);
-        if (!std::freopen("/dev/null", "w", stdout)) _exit(127);
-        ::execv(argv[0], argv.data());
-        _exit(127);
-    }
+    const pid_t pid = Spawn(args, [&] {
+        return ::chdir(cwd.c_str()) == 0 && std::freopen("/dev/null", "w", stdout) != nullptr;
+    });
     int status = 0;
     rusage u{};
     ::wait4(pid, &status, 0, &u);

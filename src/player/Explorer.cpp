@@ -11,8 +11,8 @@
 #include "base/Sjis.h"
 #include "interp/Arguments.h"
 #include "player/Player.h"
-#include "player/RecordingStage.h"
 #include "player/ScratchFolder.h"
+#include "player/Windowless.h"
 #include "scenario/Loading.h"
 
 namespace {
@@ -140,13 +140,9 @@ int RunExplore(const std::string& path, std::ostream& out, std::ostream& err, si
         err << "qorix: no temporary folder for the exploration\n";
         return 2;
     }
-    TSilentDialogs dialogs;
-    TNoSleep sleeper;
-    TRecordingStage stage(dialogs, sleeper);
-    TRecordingMusic music(stage);
-    TRecordingSound sound(stage);
-    TPlayer p(stage, music, sound);
-    stage.Attach(p);
+    TWindowlessPlayer windowless;
+    TPlayer& p = windowless.Player;
+    TRecordingStage& stage = windowless.Stage;
     p.Start(programFolder.Path());
     if (!FileExists(path)) {
         err << "qorix: " << path << ": the file does not exist\n";

@@ -4,8 +4,8 @@
 
 #include "base/Paths.h"
 #include "player/Player.h"
-#include "player/RecordingStage.h"
 #include "player/ScratchFolder.h"
+#include "player/Windowless.h"
 
 namespace {
 
@@ -58,13 +58,9 @@ int RunHeadless(const std::string& scenario, const std::vector<std::string>& inp
         return 2;
     }
     SetPictureAllocationLimit();
-    TSilentDialogs dialogs;
-    TNoSleep sleeper;
-    TRecordingStage stage(dialogs, sleeper);
-    TRecordingMusic music(stage);
-    TRecordingSound sound(stage);
-    TPlayer player(stage, music, sound);
-    stage.Attach(player);
+    TWindowlessPlayer windowless;
+    TPlayer& player = windowless.Player;
+    TRecordingStage& stage = windowless.Stage;
     player.Start(programFolder.Path());
     size_t printed = 0;
     auto flush = [&] {

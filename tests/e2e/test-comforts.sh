@@ -42,21 +42,6 @@ start_demo() {
   focus_player
 }
 
-focus_player() {
-  xdotool windowactivate --sync "$PLAYER_WIN" 2>/dev/null || xdotool windowfocus --sync "$PLAYER_WIN" 2>/dev/null
-}
-
-# The 640x480 client area into $1 (any ImageMagick name).
-grab() {
-  local x y
-  read -r x y _ _ <<<"$(client_geometry "$PLAYER_WIN")"
-  import -window root -crop "640x480+$x+$y" +repage "$1" 2>/dev/null
-}
-
-screen_hash() {
-  grab "rgb:$WORK/now.rgb" && md5sum <"$WORK/now.rgb" | cut -d' ' -f1
-}
-
 # Waits until the screen has stayed the same for 900 ms (longer than the
 # demo's pauses and any step of a fade or pan); fails after 30 s.
 settle() {
@@ -95,7 +80,7 @@ advance() {
 }
 
 # Saves the settled screen as $OUT/$1.png.
-keep() { grab "$OUT/$1.png"; }
+keep() { grab_client "$OUT/$1.png"; }
 
 # The window's middle, for the wheel and the clicks.
 pointer_in() {
@@ -179,7 +164,7 @@ t0=$(date +%s%3N)
 xdotool keydown ctrl
 for _ in $(seq 1 40); do
   sleep 0.2
-  grab "$OUT/skip.png"
+  grab_client "$OUT/skip.png"
   same_but_answers "$OUT/skip.png" "$OUT/page-12.png" && break
 done
 t1=$(date +%s%3N)
@@ -209,7 +194,7 @@ check "Ctrl held on unread text goes on one stop only and stays there" one_stop_
 sleep 5.5
 blinks=0
 for i in 1 2 3 4 5 6; do
-  grab "$OUT/mark-$i.png"
+  grab_client "$OUT/mark-$i.png"
   same_picture "$OUT/mark-$i.png" "$OUT/hill-skip-2.png" || blinks=$((blinks + 1))
   sleep 0.15
 done

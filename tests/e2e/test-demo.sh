@@ -52,21 +52,6 @@ start_demo() {
   focus_player
 }
 
-focus_player() {
-  xdotool windowactivate --sync "$PLAYER_WIN" 2>/dev/null || xdotool windowfocus --sync "$PLAYER_WIN" 2>/dev/null
-}
-
-# The 640x480 client area as raw RGB into $1.
-grab_raw() {
-  local x y
-  read -r x y _ _ <<<"$(client_geometry "$PLAYER_WIN")"
-  import -window root -crop "640x480+$x+$y" +repage -depth 8 "rgb:$1" 2>/dev/null
-}
-
-screen_hash() {
-  grab_raw "$WORK/now.rgb" && md5sum <"$WORK/now.rgb" | cut -d' ' -f1
-}
-
 # Waits until the screen stays the same for STILL_MS; saves it as $OUT/$1.png
 # when a name is given. Fails after 40 s of change (a pan lasts about 5 s).
 settle() {

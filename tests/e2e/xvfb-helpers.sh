@@ -16,6 +16,9 @@
 #   pixel FILE X Y          "R,G,B" of one pixel of a screenshot
 #   near GOT WANT           the colours are within 40 in every channel
 #   count_colour FILE C W H X Y   pixels of exactly colour C in a box
+#   focus_player            raises the player's window with the keyboard
+#   grab_client FILE        its 640x480 client area (any ImageMagick name)
+#   screen_hash             a hash of the client area, through $WORK/now.rgb
 #
 # E2E_NO_WM=1 makes xvfb_start start no window manager.
 
@@ -222,4 +225,18 @@ near() {
 count_colour() {
   convert "$1" -crop "$3x$4+$5+$6" +repage -fill black +opaque "$2" -fill white -opaque "$2" \
     -format '%[fx:int(mean*w*h+0.5)]' info: 2>/dev/null
+}
+
+focus_player() {
+  xdotool windowactivate --sync "$PLAYER_WIN" 2>/dev/null || xdotool windowfocus --sync "$PLAYER_WIN" 2>/dev/null
+}
+
+grab_client() {
+  local x y
+  read -r x y _ _ <<<"$(client_geometry "$PLAYER_WIN")"
+  import -window root -crop "640x480+$x+$y" +repage -depth 8 "$1" 2>/dev/null
+}
+
+screen_hash() {
+  grab_client "rgb:$WORK/now.rgb" && md5sum <"$WORK/now.rgb" | cut -d' ' -f1
 }
