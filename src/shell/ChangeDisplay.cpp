@@ -1,5 +1,7 @@
 #include "shell/ChangeDisplay.h"
 
+#include <QTimer>
+
 #include "shell/MainForm.h"
 #include "shell/StageView.h"
 
@@ -49,6 +51,7 @@ bool TChangeDisplay::HasMode(int width, int height)
 
 void TMainForm::FullScreen(int width, int height)
 {
+    ++screenCommand_;
     // Where the mode cannot be had (none of that size, no XRandR, not X11)
     // the picture would sit small in a corner of the screen: fill it instead.
     if (!ChangeDisplay->HasMode(width, height)) {
@@ -72,6 +75,7 @@ void TMainForm::FullScreen(int width, int height)
 
 void TMainForm::FitScreen()
 {
+    ++screenCommand_;
     ChangeDisplay->RestoreMode();
     fullScreenPanel_.reset();
     setWindowState(Qt::WindowFullScreen);
@@ -102,7 +106,7 @@ void TMainForm::UpdateStageView()
 void TMainForm::StandardScreen()
 {
     setWindowState(Qt::WindowNoState);
-    auto place = [&] {
+    auto place = [this] {
         SetBorderless(false);
         resize(640, 480);
         MainPanel->move(0, 0);
@@ -113,6 +117,17 @@ void TMainForm::StandardScreen()
     ChangeDisplay->RestoreMode();
     place();
     place();
+    // The window manager fits windows to the restored screen on its own time,
+    // and may still be undoing the maximize when it does: once it has had
+    // that time, put the window back if it was moved off the standard size.
+    const int command = ++screenCommand_;
+    for (int ms : {200, 600, 1200}) {
+        QTimer::singleShot(ms, this, [this, command, place] {
+            if (command != screenCommand_ || size() == QSize(640, 480)) return;
+            setWindowState(Qt::WindowNoState);
+            place();
+        });
+    }
 }
 
 void TMainForm::SetBorderless(bool on)

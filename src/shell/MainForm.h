@@ -167,6 +167,8 @@ public:
     // Fills the screen with the scaled stage at the desktop's own resolution
     // (a mode switched earlier is put back first).
     void FitScreen();
+    // Counts the screen commands, so a late fix-up of one never undoes the next.
+    int screenCommand_ = 0;
     // The stage is drawn scaled: the window is in neither the 1:1 size nor a
     // switched display mode.
     bool Scaled() const;

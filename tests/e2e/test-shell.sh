@@ -145,7 +145,7 @@ xdotool key F1
 check "F1 brings the start-up size back" wait_screen_size 1024x768
 sleep 1
 read -r _ _ w h <<<"$(client_geometry "$PLAYER_WIN")"
-check "and the 640x480 window" test "${w}x${h}" = 640x480
+check "and the 640x480 window (${w}x${h})" test "${w}x${h}" = 640x480
 shot "$OUT/f1-back.png"
 
 xdotool key F2
