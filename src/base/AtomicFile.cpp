@@ -221,7 +221,15 @@ Temporary WriteNamedTemporary(int dir, const FileWriter& bytes, const mode_t* mo
         else if (errno != EEXIST) break;
     }
     if (!tmp.fd) RaiseFileCreateError(path);
-    if (!FinishTemporary(tmp.fd.Get(), bytes, mode)) Fail(dir, tmp, path);
+    bool written = false;
+    try {
+        written = FinishTemporary(tmp.fd.Get(), bytes, mode);
+    } catch (...) {
+        // The writer gave up (a file it reads went wrong): nothing is left.
+        ::unlinkat(dir, tmp.name.c_str(), 0);
+        throw;
+    }
+    if (!written) Fail(dir, tmp, path);
     return tmp;
 }
 

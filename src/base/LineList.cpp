@@ -98,21 +98,18 @@ void TStringList::LoadFromFile(const std::string& path)
 
 void TStringList::SaveToFile(const std::string& path) const
 {
-    // Written in pieces as the lines come: a long list is never held twice.
     WriteFileAtomically(path, FileWriter([this](int fd) {
-        constexpr size_t kPiece = 1 << 16;
-        std::string piece;
-        piece.reserve(kPiece + 256);
-        for (const std::string& line : lines_) {
-            piece += line;
-            piece += "\r\n";
-            if (piece.size() >= kPiece) {
-                if (!WriteAll(fd, piece)) return false;
-                piece.clear();
-            }
-        }
-        return WriteAll(fd, piece);
+        TLineWriter out(fd);
+        for (const std::string& line : lines_) out.Line(line);
+        return out.Flush();
     }));
+}
+
+bool TLineWriter::Flush()
+{
+    if (ok_ && !piece_.empty()) ok_ = WriteAll(fd_, piece_);
+    piece_.clear();
+    return ok_;
 }
 
 std::string ReadFileBytes(const std::string& path)

@@ -2,6 +2,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/AtomicFile.h"
@@ -76,6 +77,27 @@ private:
     void Touch();
     std::vector<std::string> lines_;
     unsigned long long generation_ = 0;
+};
+
+// Writes lines, each followed by CR LF, to a descriptor in pieces of about
+// 64 KB: a long list is never held twice.
+class TLineWriter {
+public:
+    explicit TLineWriter(int fd) : fd_(fd) { piece_.reserve(kPiece + 256); }
+    void Line(std::string_view line)
+    {
+        piece_ += line;
+        piece_ += "\r\n";
+        if (piece_.size() >= kPiece) Flush();
+    }
+    // Writes what is left; false when any write failed.
+    bool Flush();
+
+private:
+    static constexpr size_t kPiece = 1 << 16;
+    int fd_;
+    bool ok_ = true;
+    std::string piece_;
 };
 
 // Reads a whole file into bytes; raises EFOpenError when it cannot, and for

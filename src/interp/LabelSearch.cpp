@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-int FindLabel(const TStringList& lines, const std::string& name, int cursor)
+int FindLabel(const TLineStore& lines, const std::string& name, int cursor)
 {
     const std::string target = "**" + name;
-    const auto& v = lines.Lines();
-    const int n = static_cast<int>(v.size());
+    const TLineStore& v = lines;
+    const int n = v.Count();
     int start = cursor < 0 ? 0 : cursor;
     for (int i = start; i <= n - 2; ++i)
         if (v[static_cast<size_t>(i)] == target) return i;
@@ -17,17 +17,19 @@ int FindLabel(const TStringList& lines, const std::string& name, int cursor)
     return -1;
 }
 
-void TLabelIndex::Build(const TStringList& lines)
+void TLabelIndex::Build(const TLineStore& lines)
 {
     positions_.clear();
-    const auto& v = lines.Lines();
-    for (size_t i = 0; i < v.size(); ++i)
-        if (v[i].size() >= 2 && v[i][0] == '*' && v[i][1] == '*') positions_[v[i].substr(2)].push_back(static_cast<int>(i));
+    for (size_t i = 0; i < static_cast<size_t>(lines.Count()); ++i) {
+        const std::string_view line = lines[i];
+        if (line.size() >= 2 && line[0] == '*' && line[1] == '*')
+            positions_[std::string(line.substr(2))].push_back(static_cast<int>(i));
+    }
     generation_ = lines.Generation();
     built_ = true;
 }
 
-int TLabelIndex::Find(const TStringList& lines, const std::string& name, int cursor)
+int TLabelIndex::Find(const TLineStore& lines, const std::string& name, int cursor)
 {
     if (!built_ || generation_ != lines.Generation()) Build(lines);
     const auto it = positions_.find(name);

@@ -4,22 +4,22 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/LineList.h"
+#include "base/LineStore.h"
 
 // Index of the line equal to "**" + name, searching from cursor to the
 // second-to-last line, then from line 0 to two lines before the cursor; each
 // line at most once. -1 when none matches.
-int FindLabel(const TStringList& lines, const std::string& name, int cursor);
+int FindLabel(const TLineStore& lines, const std::string& name, int cursor);
 
 // The same search through an index of the label lines, built once per
 // content of the list: a jump costs a lookup and a binary search instead of
 // a pass over the whole scenario, and finds exactly what FindLabel finds.
 class TLabelIndex {
 public:
-    int Find(const TStringList& lines, const std::string& name, int cursor);
+    int Find(const TLineStore& lines, const std::string& name, int cursor);
 
 private:
-    void Build(const TStringList& lines);
+    void Build(const TLineStore& lines);
     bool built_ = false;
     unsigned long long generation_ = 0;
     std::unordered_map<std::string, std::vector<int>> positions_;  // name -> ascending line indices

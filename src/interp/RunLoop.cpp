@@ -5,16 +5,8 @@
 #include "base/Sjis.h"
 #include "interp/RunWatch.h"
 #include "scenario/Loading.h"
+#include "interp/Arguments.h"
 #include "player/Player.h"
-
-namespace {
-
-std::string Head(const std::string& line)
-{
-    return line.substr(0, 2);
-}
-
-} // namespace
 
 void TPlayer::RunScenario()
 {
@@ -44,20 +36,18 @@ void TPlayer::RunLines()
     for (;;) {
         if (OnLine) OnLine(LineCursor);
         watch.Step();
-        const std::string& line = ScenarioLines.Get(LineCursor);
+        const std::string_view line = ScenarioLines.Get(LineCursor);
         bool stop = false;
         if (!line.empty() && line[0] == '.') {
-            const std::string head = Head(line);
-            const std::string argument = line.size() > 3 ? line.substr(3, 50) : std::string();
-            stop = ExecuteCommand(head, argument);
-        } else if (Head(line) == "**") {
+            stop = ExecuteCommand(LineHead(line), LineArgument(line));
+        } else if (LineHead(line) == "**") {
             // A label: only a jump target.
         } else {
             if (TextLineIndex >= TextLineCount || TextLineIndex < 0) {
                 TurnPage();
                 ClearPage();
             }
-            TextLines[TextLineIndex].Caption = line;
+            TextLines[TextLineIndex].Caption = std::string(line);
             ++TextLineIndex;
             MarkLineRead(LineCursor);
             if (TextLineIndex == TextLineCount && LineCursor + 1 < ScenarioLines.Count() &&

@@ -12,8 +12,8 @@ TRunWatch::TRunWatch(TPlayer& form)
 
 void TRunWatch::Stop(const std::string& why, int at)
 {
-    const TStringList& lines = form_.ScenarioLines;
-    const std::string text = at >= 0 && at < lines.Count() ? SjisToUtf8(lines.Get(at)) : std::string();
+    const TLineStore& lines = form_.ScenarioLines;
+    const std::string text = at >= 0 && at < lines.Count() ? SjisToUtf8(std::string(lines.Get(at))) : std::string();
     throw Exception(why + std::to_string(at) + "行目「" + text + "」");
 }
 
@@ -69,8 +69,8 @@ void TRunWatch::Step()
         // One whole round lies between the saved state and this one, and every
         // round goes back up at least once, so backFrom_ lies on the loop.
         const int at = backFrom_ >= 0 ? backFrom_ : line;
-        const TStringList& lines = form_.ScenarioLines;
-        const std::string text = at >= 0 && at < lines.Count() ? SjisToUtf8(lines.Get(at)) : std::string();
+        const TLineStore& lines = form_.ScenarioLines;
+        const std::string text = at >= 0 && at < lines.Count() ? SjisToUtf8(std::string(lines.Get(at))) : std::string();
         // The author's line when the scenario came from a file.
         const int shown = form_.LineOrigins.empty() ? at : AuthorLine(form_.LineOrigins, at);
         throw Exception("シナリオが止まらずに同じところを繰り返しています。" + std::to_string(shown) + "行目「" + text +

@@ -55,7 +55,7 @@ void TPlayer::OpenReadingState()
     TReadingState& r = Reading;
     if (r.StateFolder.empty()) return;
     QCryptographicHash content(QCryptographicHash::Sha256);
-    for (const std::string& line : ScenarioLines.Lines()) {
+    for (const std::string_view line : ScenarioLines) {
         content.addData(QByteArrayView(line.data(), static_cast<qsizetype>(line.size())));
         content.addData(QByteArrayView("\n", 1));
     }

@@ -344,7 +344,7 @@ private:
 
     std::string path_, folder_;
     ScenarioText text_;
-    TStringList list_;
+    TLineStore list_;
     int n_;
     std::map<std::string, std::vector<int>> labels_;
     std::set<std::string> used_;

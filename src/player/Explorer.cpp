@@ -255,13 +255,13 @@ int RunExplore(const std::string& path, std::ostream& out, std::ostream& err, si
     // Text lines no path shows, by the author's line.
     std::map<int, std::string> never;
     std::set<int> shownLines;
-    const TStringList& lines = p.ScenarioLines;
+    const TLineStore& lines = p.ScenarioLines;
     x.Shown.resize(static_cast<size_t>(lines.Count()), 0);
     for (int i = 1; i < lines.Count(); ++i) {
         const int a = AuthorLine(p.LineOrigins, i);
         if (x.Shown[static_cast<size_t>(i)]) shownLines.insert(a);
-        const std::string& l = lines.Get(i);
-        if (!l.empty() && l[0] != '.' && LineHead(l) != "**") never.emplace(a, l);
+        const std::string_view l = lines.Get(i);
+        if (!l.empty() && l[0] != '.' && LineHead(l) != "**") never.emplace(a, std::string(l));
     }
     size_t neverCount = 0;
     for (const auto& [a, l] : never) neverCount += !shownLines.count(a);

@@ -9,7 +9,7 @@ namespace {
 
 // Where a jump from a cursor leads: the label line, or the line after the
 // cursor when no label is found.
-int JumpFrom(const TStringList& lines, const std::string& name, int cursor)
+int JumpFrom(const TLineStore& lines, const std::string& name, int cursor)
 {
     const int found = FindLabel(lines, name, cursor);
     return found >= 0 ? found : cursor + 1;
@@ -17,7 +17,7 @@ int JumpFrom(const TStringList& lines, const std::string& name, int cursor)
 
 } // namespace
 
-FlowGraph BuildFlow(const TStringList& lines)
+FlowGraph BuildFlow(const TLineStore& lines)
 {
     const int n = lines.Count();
     FlowGraph g;
@@ -25,7 +25,7 @@ FlowGraph BuildFlow(const TStringList& lines)
     g.Targets.resize(static_cast<size_t>(n));
     g.Waits.assign(static_cast<size_t>(n), 0);
     for (int i = 0; i < n; ++i) {
-        const std::string& line = lines.Get(i);
+        const std::string_view line = lines.Get(i);
         const std::string head = LineHead(line);
         auto& next = g.Next[static_cast<size_t>(i)];
         auto& targets = g.Targets[static_cast<size_t>(i)];

@@ -3,7 +3,7 @@
 #pragma once
 #include <vector>
 
-#include "base/LineList.h"
+#include "base/LineStore.h"
 
 struct FlowGraph {
     std::vector<std::vector<int>> Next;     // the lines the run can take up after each line
@@ -13,4 +13,4 @@ struct FlowGraph {
     std::vector<char> Reachable(int from) const;
 };
 
-FlowGraph BuildFlow(const TStringList& lines);
+FlowGraph BuildFlow(const TLineStore& lines);

@@ -106,7 +106,7 @@ void TPlayer::Start(const std::string& programFolder)
     for (int level = 1; level <= 5; ++level) MaskPics[static_cast<size_t>(level)] = &masks_[static_cast<size_t>(level)];
     GlobalFlags.fill(0);
     CanAdvance = false;
-    ScenarioLines = TStringList({"", "", ""});
+    ScenarioLines = TLineStore({"", "", ""});
     SaveLines.Clear();
     RecentList.Clear();
     // A step that fails is reported and start-up goes on.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/LineList.h"
+#include "base/LineStore.h"
 
 // A text label as the reader sees it.
 struct TLabelState {
@@ -90,7 +91,7 @@ struct PlayerState {
     int ShadeLevel = 0;
     std::string ScenarioPath;
     std::string ScenarioFolder;
-    TStringList ScenarioLines;
+    TLineStore ScenarioLines;
     // The line of the author's file each scenario line came from (empty for
     // lines that no file gave), so an error can name its place.
     std::vector<int> LineOrigins;

@@ -80,6 +80,11 @@ UnitWidth MeasureUnit(std::string_view unit)
 
 void BreakLine(std::string_view line, std::vector<std::string>& out)
 {
+    BreakLine(line, [&out](std::string_view shown) { out.emplace_back(shown); });
+}
+
+void BreakLine(std::string_view line, const std::function<void(std::string_view)>& take)
+{
     const size_t n = line.size();
     const char* p = line.data();
     auto sizeAt = [&](size_t pos) { return UnitSize(p, n, pos); };
@@ -108,7 +113,7 @@ void BreakLine(std::string_view line, std::vector<std::string>& out)
             }
             if (pos >= n) finished = true;
         }
-        out.emplace_back(line.substr(start, pos - start));
+        take(line.substr(start, pos - start));
         if (finished) return;
     }
 }

@@ -1,6 +1,7 @@
 // Breaking plain text into display lines, measured with a width table that
 // approximates the proportional Gothic face of the text lines.
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,8 @@ UnitWidth MeasureUnit(std::string_view unit);
 
 // Breaks one line and appends its display lines to out (at least one).
 void BreakLine(std::string_view line, std::vector<std::string>& out);
+// The same, giving each display line to take as a view into line.
+void BreakLine(std::string_view line, const std::function<void(std::string_view)>& take);
 
 // Replaces every line by its display lines, in order. Linear in the text:
 // the result is built in a new list, and each input line is released as soon

@@ -5,12 +5,12 @@
 namespace {
 
 // Every head the rules test is two bytes long.
-bool HeadIs(const std::string& line, char first, char second)
+bool HeadIs(std::string_view line, char first, char second)
 {
     return line.size() >= 2 && line[0] == first && line[1] == second;
 }
 
-bool IsParagraphHead(const std::string& line)
+bool IsParagraphHead(std::string_view line)
 {
     // 「 『 【 （ and the ideographic space, full width only.
     if (line.size() < 2 || line[0] != '\x81') return false;
@@ -44,51 +44,63 @@ std::vector<std::string> ExpandShorthands(std::vector<std::string> lines)
     return ExpandShorthands(std::move(lines), nullptr);
 }
 
+void TShorthandExpander::Put(std::string_view line, int origin)
+{
+    prev_.assign(line);
+    sink_(line, origin);
+}
+
+void TShorthandExpander::Take(std::string_view line, int origin)
+{
+    if (title_) {
+        title_ = false;
+        Put(line, origin);
+        return;
+    }
+    // prev_ is the line just before the one examined, as the list would read
+    // at that moment with the earlier rules applied.
+    if (HeadIs(line, '/', '/')) {
+        // dropped
+    } else if (HeadIs(line, '.', 'j') || HeadIs(line, '.', '!')) {
+        if (prev_ != ".. nothing") {
+            Put(".w", origin);
+            Put(".d", origin);
+        }
+        Put(line, origin);
+    } else if (HeadIs(line, '.', 'r')) {
+        Put(".w", origin);
+        Put(".d", origin);
+    } else if (HeadIs(line, '.', 'e')) {
+        Put(".w", origin);
+        Put(line, origin);
+    } else if (HeadIs(line, '.', 'o')) {
+        for (const char* l : kFadeOut) Put(l, origin);
+    } else if (HeadIs(line, '.', 'i')) {
+        for (const char* l : kFadeIn) Put(l, origin);
+    } else if (IsParagraphHead(line)) {
+        const bool indented = line.substr(0, 4) == "\x81\x40\x81\x40";
+        if (!indented && (prev_.empty() || prev_[0] != '.') && !HeadIs(prev_, '*', '*')) Put(".w", origin);
+        Put(line, origin);
+    } else {
+        Put(line, origin);
+    }
+}
+
 std::vector<std::string> ExpandShorthands(std::vector<std::string> lines, std::vector<int>* origins)
 {
     std::vector<std::string> out;
     if (lines.empty()) return out;
     std::vector<int> from;
     if (origins) from.swap(*origins);
-    // A line the rules put in comes from the line they examined.
-    auto emit = [&](std::string line, size_t i) {
-        out.push_back(std::move(line));
-        if (origins) origins->push_back(i < from.size() ? from[i] : 0);
-    };
     out.reserve(lines.size() + lines.size() / 4 + 16);
     if (origins) origins->reserve(out.capacity());
-    emit(std::move(lines[0]), 0);
-    // out always ends with the line just before the one examined, as the list
-    // would read at that moment with the earlier rules applied.
-    for (size_t i = 1; i < lines.size(); ++i) {
-        std::string& line = lines[i];
-        const std::string& prev = out.back();
-        if (HeadIs(line, '/', '/')) {
-            // dropped
-        } else if (HeadIs(line, '.', 'j') || HeadIs(line, '.', '!')) {
-            if (prev != ".. nothing") {
-                emit(".w", i);
-                emit(".d", i);
-            }
-            emit(std::move(line), i);
-        } else if (HeadIs(line, '.', 'r')) {
-            emit(".w", i);
-            emit(".d", i);
-        } else if (HeadIs(line, '.', 'e')) {
-            emit(".w", i);
-            emit(std::move(line), i);
-        } else if (HeadIs(line, '.', 'o')) {
-            for (const char* l : kFadeOut) emit(l, i);
-        } else if (HeadIs(line, '.', 'i')) {
-            for (const char* l : kFadeIn) emit(l, i);
-        } else if (IsParagraphHead(line)) {
-            const bool indented = line.compare(0, 4, "\x81\x40\x81\x40") == 0;
-            if (!indented && (prev.empty() || prev[0] != '.') && !HeadIs(prev, '*', '*')) emit(".w", i);
-            emit(std::move(line), i);
-        } else {
-            emit(std::move(line), i);
-        }
-        std::string().swap(line);
+    TShorthandExpander expand([&](std::string_view line, int origin) {
+        out.emplace_back(line);
+        if (origins) origins->push_back(origin);
+    });
+    for (size_t i = 0; i < lines.size(); ++i) {
+        expand.Take(lines[i], i < from.size() ? from[i] : 0);
+        std::string().swap(lines[i]);
     }
     return out;
 }

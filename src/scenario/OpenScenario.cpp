@@ -1,5 +1,9 @@
 // Opening scenarios: the one open operation, its entry points and the recent
 // entries, and loading a scenario file into the lines the interpreter runs.
+#include <sys/stat.h>
+
+#include <optional>
+
 #include "base/Errors.h"
 #include "base/Paths.h"
 #include "scenario/Loading.h"
@@ -14,7 +18,7 @@ const char* const kWrongExtension = "「.txt」「.snr」のファイルしか�
 void EnterNoScenario(TPlayer& f)
 {
     f.CanAdvance = false;
-    f.ScenarioLines = TStringList({"", "", "", ".e"});
+    f.ScenarioLines = TLineStore({"", "", "", ".e"});
     f.LineOrigins.clear();
     f.ScenarioPath = f.BaseName;
     f.SaveEnabled = false;
@@ -87,17 +91,26 @@ void TPlayer::OpenScenario()
 void TPlayer::LoadScenario()
 {
     // Built aside and put in place only when complete, so a failure leaves
-    // the list as it was.
-    ScenarioText text = ReadScenarioText(ScenarioPath);
-    {
-        TStringList copy(std::move(text.Lines));
-        copy.SaveToFile(ProgramFolder + "tempsnr");
-        text.Lines = std::move(copy.Lines());
-    }
-    CompleteScenario(text);
-    ScenarioLines.Lines() = std::move(text.Lines);
-    LineOrigins = std::move(text.Origins);
-    SetTitle(ScenarioLines.Get(0));
+    // the list as it was. The working copy is written as the lines come, so
+    // a long text is never held a second time; where the copy has to be
+    // written twice (a folder that cannot take an unnamed file) the building
+    // starts over with it.
+    struct stat st{};
+    const size_t size = ::stat(ScenarioPath.c_str(), &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
+    std::optional<TScenarioBuilder> built;
+    WriteFileAtomically(ProgramFolder + "tempsnr", FileWriter([&](int fd) {
+        built.emplace(size);
+        TLineWriter copy(fd);
+        ReadScenarioLines(ScenarioPath, [&](std::string_view line, int authorLine) {
+            copy.Line(line);
+            built->Take(line, authorLine);
+        });
+        return copy.Flush();
+    }));
+    built->Finish();
+    ScenarioLines = std::move(built->Lines);
+    LineOrigins = std::move(built->Origins);
+    SetTitle(std::string(ScenarioLines.Get(0)));
 }
 
 void TPlayer::SLoadClick()

@@ -15,17 +15,6 @@ size_t SequenceLength(unsigned char c)
     return 0;
 }
 
-// The author's line of a byte: CR, LF and CR LF each end one line.
-int LineOf(std::string_view text, size_t position)
-{
-    int line = 1;
-    for (size_t i = 0; i < position && i < text.size(); ++i) {
-        if (text[i] == '\n') ++line;
-        else if (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')) ++line;
-    }
-    return line;
-}
-
 } // namespace
 
 bool HasUtf8Bom(std::string_view bytes)
@@ -53,15 +42,28 @@ std::string ScenarioBytesToCp932(const std::string& bytes, const std::string& fi
     if (!IsUtf8Scenario(bytes)) return bytes;
     std::string_view text(bytes);
     if (HasUtf8Bom(text)) text.remove_prefix(3);
-    text = text.substr(0, text.find('\0'));
+    return Utf8LinesToCp932(text.substr(0, text.find('\0')), 1, fileName);
+}
 
+int CountLineEnds(std::string_view text)
+{
+    int ends = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') ++ends;
+        else if (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')) ++ends;
+    }
+    return ends;
+}
+
+std::string Utf8LinesToCp932(std::string_view text, int firstLine, const std::string& fileName)
+{
     size_t at = 0;
     std::string out = Utf8ToSjisUpTo(text, at);
     if (at == std::string_view::npos) return out;
     // A well-formed character that code page 932 has no code for.
     const size_t len = std::max<size_t>(1, SequenceLength(static_cast<unsigned char>(text[at])));
     const std::string character(text.substr(at, len));
-    const int line = LineOf(text, at);
+    const int line = firstLine + CountLineEnds(text.substr(0, at));
     throw EUnconvertibleChar("ファイル " + DisplayName(fileName).toStdString() + " の " + std::to_string(line) +
                                  " 行目の文字「" + character + "」は Shift-JIS で表せません",
                              line, character);

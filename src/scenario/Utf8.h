@@ -31,3 +31,9 @@ bool IsUtf8Scenario(std::string_view bytes);
 // character with no code page 932 form raises EUnconvertibleChar naming its
 // line; fileName goes into the message.
 std::string ScenarioBytesToCp932(const std::string& bytes, const std::string& fileName);
+
+// Converts a run of whole lines of a UTF-8 scenario (no mark, no NUL) that
+// begins on the author's line firstLine, raising EUnconvertibleChar as above.
+std::string Utf8LinesToCp932(std::string_view text, int firstLine, const std::string& fileName);
+// The line ends in text: CR, LF and CR LF each end one line.
+int CountLineEnds(std::string_view text);

@@ -79,7 +79,7 @@ void TestWindow::UseLines(const std::vector<std::string>& lines)
 {
     if (!Form) Create();
     Form->Player.ResetPlayer();
-    Form->Player.ScenarioLines = TStringList(lines);
+    Form->Player.ScenarioLines = TLineStore(lines);
     Form->Player.ScenarioFolder = Folder;
     Form->SyncView();
 }
@@ -118,7 +118,7 @@ void TestPlayer::UseLines(const std::vector<std::string>& lines)
 {
     if (!Player) Create();
     Player->ResetPlayer();
-    Player->ScenarioLines = TStringList(lines);
+    Player->ScenarioLines = TLineStore(lines);
     Player->ScenarioFolder = Folder;
 }
 

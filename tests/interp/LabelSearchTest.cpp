@@ -18,7 +18,7 @@ class LabelSearchTest : public ::testing::TestWithParam<SearchCase> {};
 TEST_P(LabelSearchTest, FindsTheNearestFollowingLabel)
 {
     const SearchCase& c = GetParam();
-    const TStringList lines(c.lines);
+    const TLineStore lines(c.lines);
     EXPECT_EQ(FindLabel(lines, c.name, c.cursor), c.found) << c.why;
     TLabelIndex index;
     EXPECT_EQ(index.Find(lines, c.name, c.cursor), c.found) << c.why << " (index)";
@@ -62,13 +62,14 @@ TEST(LabelIndex, AgreesWithThePlainSearchEverywhere)
             const unsigned r = next() % 4;
             v.push_back(r == 0 ? "text" : "**" + std::string(1, static_cast<char>('A' + r)));
         }
-        TStringList lines(v);
+        TLineStore lines(v);
         for (const char* name : {"A", "B", "C", "D", "nothing"})
             for (int cursor : {-5, -1, 0, 1, 2, n / 2, n - 2, n - 1, n, n + 3, 2147483647})
                 ASSERT_EQ(index.Find(lines, name, cursor), FindLabel(lines, name, cursor))
                     << "round " << round << " name " << name << " cursor " << cursor;
-        // A change in place is seen at the next search.
-        lines.Put(0, "**D");
+        // A new content is seen at the next search.
+        v[0] = "**D";
+        lines = TLineStore(v);
         ASSERT_EQ(index.Find(lines, "D", 0), n >= 2 ? 0 : -1);
     }
 }
@@ -84,7 +85,7 @@ TEST(LabelIndex, AChainOfJumpsUpwardsFindsEachTarget)
         v.push_back(".j L" + std::to_string(i - 1));  // line 2i + 3
     }
     v.push_back(".e");
-    const TStringList lines(v);
+    const TLineStore lines(v);
     TLabelIndex index;
     for (int i = jumps; i >= 1; --i)
         ASSERT_EQ(index.Find(lines, "L" + std::to_string(i - 1), 2 * i + 3), i == 1 ? 1 : 2 * i) << i;
