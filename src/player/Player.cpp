@@ -39,7 +39,6 @@ TPlayer::TPlayer(Stage& stage, IMusicPlayer& music, ISoundPlayer& sound)
     BackPic.Bounds = QRect(376, 56, 33, 33);
     PersonPic.Bounds = QRect(416, 56, 33, 25);
     SubPic.Bounds = QRect(424, 284, 100, 100);
-    for (int level = 1; level <= 5; ++level) masks_[static_cast<size_t>(level)] = MakeMaskPicture(level);
     Sprite.SetCount(1);
     Sprite.SetIndex(0);
     Sprite.Transparent = true;
@@ -103,7 +102,6 @@ void TPlayer::Start(const std::string& programFolder)
     CenterDivisor = 2;
     ProgramFolder = programFolder;
     SetTitle(ProductName);
-    for (int level = 1; level <= 5; ++level) MaskPics[static_cast<size_t>(level)] = &masks_[static_cast<size_t>(level)];
     GlobalFlags.fill(0);
     CanAdvance = false;
     ScenarioLines = TLineStore({"", "", ""});

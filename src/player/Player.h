@@ -212,7 +212,6 @@ private:
     IMusicPlayer& music_;
     ISoundPlayer& sound_;
     void RunLines();
-    std::array<QImage, 6> masks_;
     TLabelIndex labels_;
     bool running_ = false;  // RunScenario is executing
 };

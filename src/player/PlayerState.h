@@ -11,6 +11,7 @@
 
 #include "base/LineList.h"
 #include "base/LineStore.h"
+#include "present/Masks.h"
 
 // A text label as the reader sees it.
 struct TLabelState {
@@ -82,7 +83,7 @@ struct PlayerState {
     std::string PageSpeaker;
     std::string PrevPageSpeaker;
     bool PrevShown = false;
-    std::array<const QImage*, 6> MaskPics{};  // levels 1 to 5; [0] unused
+    TMaskPictures MaskPics;  // levels 1 to 5
     std::string FadeColor;
     std::string TransitionMode;
     bool BackChanged = false;

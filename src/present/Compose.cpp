@@ -94,9 +94,9 @@ void TPlayer::ApplyMask(int level, QImage& target)
     // tints as the nearest level, so no other picture is ever read.
     level = std::clamp(level, 1, 5);
     if (FadeColor == "black")
-        CopyRect(target, {0, 0}, *MaskPics[level], QRect(0, 0, 640, 480), RasterOp::And);
+        CopyRect(target, {0, 0}, MaskPics[level], QRect(0, 0, 640, 480), RasterOp::And);
     else if (FadeColor == "white")
-        CopyRect(target, {0, 0}, *MaskPics[6 - level], QRect(0, 0, 640, 480), RasterOp::Or);
+        CopyRect(target, {0, 0}, MaskPics[6 - level], QRect(0, 0, 640, 480), RasterOp::Or);
 }
 
 void TPlayer::PlacePerson(const std::string& path, const std::string& position)
@@ -127,7 +127,7 @@ void TPlayer::DrawSubPicture(QImage& target)
     if (SubPicName == "nothing") return;
     const QRect b = SubPic.Bounds;
     LoadPicture(SubPic, SubPicName);
-    CopyRect(target, {b.x() - 2, b.y() - 2}, *MaskPics[5], QRect(b.x() - 2, b.y() - 2, b.width() + 4, b.height() + 4),
+    CopyRect(target, {b.x() - 2, b.y() - 2}, MaskPics[5], QRect(b.x() - 2, b.y() - 2, b.width() + 4, b.height() + 4),
              RasterOp::Copy);
     // Only the picture's own pixels are copied: of a picture smaller than the
     // window the rest of the window keeps the frame colour RGB (2, 4, 4).
@@ -163,10 +163,10 @@ void TPlayer::ComposeScreen()
         HideText();
         FadeOut();
     }
-    if (BackPicName == "nothing") BackPic.Picture = *MaskPics[5];
+    if (BackPicName == "nothing") BackPic.Picture = MaskPics[5];
     else LoadPicture(BackPic, BackPicName);
     const int w = BackPic.Picture.width(), h = BackPic.Picture.height();
-    CopyIntoWork(TmpPic, *MaskPics[5]);
+    CopyIntoWork(TmpPic, MaskPics[5]);
     CopyRect(TmpPic, {CentredOffset(640, w, 2), CentredOffset(480, h, CenterDivisor)}, BackPic.Picture,
              QRect(0, 0, w, h), RasterOp::Copy);
     for (int slot = 1; slot <= 4; ++slot)

@@ -2,11 +2,30 @@
 #pragma once
 #include <QImage>
 #include <QRect>
+#include <array>
 
 // Mask picture of level 1 to 5 (RGB32): 640 x 480 for levels 1 to 4,
 // 1279 x 959 for level 5, which is also the blank base of every work picture.
 // Any other level gives a null picture.
 QImage MakeMaskPicture(int level);
+
+// The five mask pictures, each made the first time it is asked for: a story
+// that never fades never needs levels 1 to 4, and making all five took a
+// quarter of the time to the first frame.
+class TMaskPictures {
+public:
+    // Level 1 to 5; an empty picture for any other.
+    const QImage& operator[](int level) const
+    {
+        if (level < 1 || level > 5) return pictures_[0];
+        QImage& p = pictures_[static_cast<size_t>(level)];
+        if (p.isNull()) p = MakeMaskPicture(level);
+        return p;
+    }
+
+private:
+    mutable std::array<QImage, 6> pictures_;
+};
 
 // The colour of the blank work picture.
 constexpr QRgb kBlankColor = 0xFF020404;

@@ -62,7 +62,7 @@ void Pan(TPlayer& f, Axis axis)
     f.HideText();
     const bool fade = f.TransitionMode == "fade" && f.BackChanged;
     if (fade) f.FadeOut();
-    if (f.BackPicName == "nothing") f.BackPic.Picture = *f.MaskPics[5];
+    if (f.BackPicName == "nothing") f.BackPic.Picture = f.MaskPics[5];
     else f.LoadPicture(f.BackPic, f.BackPicName);
     const int w = f.BackPic.Picture.width(), h = f.BackPic.Picture.height();
     int x = 0, y = 0, n;
@@ -77,9 +77,9 @@ void Pan(TPlayer& f, Axis axis)
         if (wc < 640) wc = 641;
         n = wc - 640;
     }
-    f.CopyIntoWork(f.RollPic, *f.MaskPics[5]);
+    f.CopyIntoWork(f.RollPic, f.MaskPics[5]);
     CopyRect(f.RollPic, {x, y}, f.BackPic.Picture, QRect(0, 0, w, h), RasterOp::Copy);
-    f.CopyIntoWork(f.TmpPic, *f.MaskPics[5]);
+    f.CopyIntoWork(f.TmpPic, f.MaskPics[5]);
     CopyWindow(f.TmpPic, f.RollPic, axis, n);
     if (fade) f.FadeIn(1);
     for (int s = n; s > 0; s -= 5) {

@@ -40,8 +40,10 @@ void LogMessage(const QString& text)
 
 class RealDialogs : public IDialogs {
 public:
-    // The version box is made once, with the window, and shown again on request.
-    explicit RealDialogs(QWidget* owner) : owner_(owner), about_(std::make_unique<TAboutBox>(owner)) {}
+    // The version box is made the first time it is asked for (making it
+    // with the window took a fifth of the time to the first frame) and is
+    // shown again on later requests.
+    explicit RealDialogs(QWidget* owner) : owner_(owner) {}
     void ShowMessage(const QString& text) override
     {
         LogMessage(text);
@@ -66,6 +68,7 @@ public:
     }
     void ShowAbout() override
     {
+        if (!about_) about_ = std::make_unique<TAboutBox>(owner_);
         about_->exec();
     }
 

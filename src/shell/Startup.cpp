@@ -5,6 +5,7 @@
 
 #include "base/Paths.h"
 #include "base/Sjis.h"
+#include "present/Masks.h"
 #include "shell/ChangeDisplay.h"
 #include "shell/MainForm.h"
 #include "shell/RealPlatform.h"
@@ -68,7 +69,9 @@ void TMainForm::OpenArgument()
 
 void TMainForm::DrawTitleScreen()
 {
-    QImage title = Player.MaskPics[5]->convertToFormat(QImage::Format_RGB32);
+    // A picture of its own like the fifth mask's: drawing on a copy of the
+    // mask would make the mask and then copy it, all before the first frame.
+    QImage title = MakeMaskPicture(5);
     QPainter p(&title);
     QFont f = p.font();
     f.setPixelSize(67);  // size 50 at 96 dots per inch
