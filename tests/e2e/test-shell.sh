@@ -143,7 +143,14 @@ check "the panel is at (0, 0) on it" test "$px $py" = "$ox $oy"
 
 xdotool key F1
 check "F1 brings the start-up size back" wait_screen_size 1024x768
-sleep 1
+# The window manager refits windows to the restored screen in its own time.
+for _ in $(seq 1 30); do
+  sleep 0.1
+  read -r _ _ w h <<<"$(client_geometry "$PLAYER_WIN")"
+  [ "${w}x${h}" = 640x480 ] && break
+done
+# ...and once it has, the window stays at the standard size.
+sleep 1.5
 read -r _ _ w h <<<"$(client_geometry "$PLAYER_WIN")"
 check "and the 640x480 window (${w}x${h})" test "${w}x${h}" = 640x480
 shot "$OUT/f1-back.png"
