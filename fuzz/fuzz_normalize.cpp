@@ -1,16 +1,72 @@
-// Normalisation and line breaking of arbitrary bytes.
+// Normalisation and line breaking of arbitrary bytes, and the reading of a
+// scenario file a piece at a time against the reading of its whole bytes.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
+#include <optional>
 #include <string>
 
 #include "base/LineList.h"
 #include "scenario/LineBreak.h"
+#include "scenario/Loading.h"
 #include "scenario/Normalize.h"
+#include "scenario/Utf8.h"
+
+namespace {
+
+// The lines of the bytes read whole, or the line of the character that
+// cannot be converted.
+std::optional<std::vector<std::string>> WholeLines(const std::string& bytes, bool plain, int& badLine)
+{
+    std::string sjis;
+    try {
+        sjis = ScenarioBytesToCp932(bytes, "f");
+    } catch (const EUnconvertibleChar& e) {
+        badLine = e.Line();
+        return std::nullopt;
+    }
+    std::vector<std::string> lines;
+    if (plain) {
+        lines = BreakText(sjis);
+    } else {
+        TStringList list;
+        list.SetText(sjis);
+        lines = list.Lines();
+    }
+    PadScenarioLines(lines);
+    return lines;
+}
+
+void CompareWithPieceReading(const std::string& bytes, bool plain)
+{
+    static const std::string folder = [] {
+        char dir[] = "/tmp/qorix-fuzz-XXXXXX";
+        return std::string(::mkdtemp(dir) ? dir : "/tmp") + "/";
+    }();
+    const std::string path = folder + (plain ? "story.txt" : "story.snr");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    int wholeBad = 0, pieceBad = 0;
+    const auto whole = WholeLines(bytes, plain, wholeBad);
+    std::optional<ScenarioText> pieces;
+    try {
+        pieces = ReadScenarioText(path);
+    } catch (const EUnconvertibleChar& e) {
+        pieceBad = e.Line();
+    }
+    if (whole.has_value() != pieces.has_value()) __builtin_trap();
+    if (whole && pieces->Lines != *whole) __builtin_trap();
+    if (!whole && wholeBad != pieceBad) __builtin_trap();
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0) return 0;
     const bool plainText = data[0] & 1;
+    CompareWithPieceReading(std::string(reinterpret_cast<const char*>(data + 1), size - 1), plainText);
     TStringList list;
     list.SetText(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
     std::vector<std::string> lines = std::move(list.Lines());
