@@ -30,7 +30,6 @@ public:
         const size_t start = index == 0 ? 0 : ends_[index - 1];
         return std::string_view(bytes_.data() + start, ends_[index] - start);
     }
-    std::string_view Last() const { return (*this)[ends_.size() - 1]; }
 
     void Add(std::string_view line);
     void Clear();
