@@ -4,6 +4,10 @@
 // of the file read whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
+#include "base/AtomicFile.h"
 #include "base/LineList.h"
 #include "base/Sjis.h"
 #include "common/Doubles.h"
@@ -127,6 +131,36 @@ TEST(PieceReading, TheOpenedTextIsTheWholeFilesAndSoIsItsWorkingCopy)
     CompleteScenario(whole);
     EXPECT_TRUE(tw.Player->ScenarioLines.Lines() == whole.Lines);
     EXPECT_EQ(tw.Player->LineOrigins.size(), whole.Lines.size());
+}
+
+// The working copy is written while the file is read: a file that fails
+// part-way, past the first piece, leaves the copy of the story before it and
+// no temporary file, whether the temporary has a name or not.
+TEST(PieceReading, AReadThatFailsPartWayLeavesTheOldWorkingCopy)
+{
+    for (const bool named : {false, true}) {
+        TestPlayer tw;
+        tw.Create();
+        UseNamedTemporariesForTesting(named);
+        tw.Player->Guarded([&] { tw.Player->DropFile(tw.WriteFile("first.snr", "T\nfirst\n")); });
+        const std::string before = ReadFileBytes(tw.Folder + "tempsnr");
+        ASSERT_EQ(before.substr(0, 10), "T\r\nfirst\r\n");
+        const auto entries = [&] {
+            std::vector<std::string> names;
+            for (const auto& e : std::filesystem::directory_iterator(tw.Folder)) names.push_back(e.path().filename());
+            std::sort(names.begin(), names.end());
+            return names;
+        };
+        const std::string snow = tw.WriteFile("snow.snr", Filler(2 * kPiece) + "\n\xE2\x98\x83\n");
+        const std::vector<std::string> folder = entries();
+        tw.Player->Guarded([&] { tw.Player->DropFile(snow); });
+        UseNamedTemporariesForTesting(false);
+        ASSERT_EQ(tw.Dialogs.Messages.size(), 1u) << named;
+        EXPECT_NE(tw.Dialogs.Messages[0].find("は Shift-JIS で表せません"), std::string::npos) << tw.Dialogs.Messages[0];
+        EXPECT_EQ(ReadFileBytes(tw.Folder + "tempsnr"), before) << named;
+        EXPECT_EQ(entries(), folder) << "nothing left beside the working copy, named " << named;
+        EXPECT_FALSE(tw.Player->CanAdvance);
+    }
 }
 
 } // namespace
