@@ -124,6 +124,10 @@ void TMainForm::StandardScreen()
     for (int ms : {200, 600, 1200}) {
         QTimer::singleShot(ms, this, [this, command, place] {
             if (command != screenCommand_ || size() == QSize(640, 480)) return;
+            // The window manager can hold the window maximized while Qt
+            // thinks it is not, and then the end of the maximize is never
+            // asked for: ask for the maximize first, so that its end is.
+            if (!(windowState() & Qt::WindowMaximized)) setWindowState(Qt::WindowMaximized);
             setWindowState(Qt::WindowNoState);
             place();
         });
