@@ -9,35 +9,13 @@
 #include <string>
 
 #include "base/LineList.h"
+#include "common/Doubles.h"
 #include "scenario/LineBreak.h"
 #include "scenario/Loading.h"
 #include "scenario/Normalize.h"
 #include "scenario/Utf8.h"
 
 namespace {
-
-// The lines of the bytes read whole, or the line of the character that
-// cannot be converted.
-std::optional<std::vector<std::string>> WholeLines(const std::string& bytes, bool plain, int& badLine)
-{
-    std::string sjis;
-    try {
-        sjis = ScenarioBytesToCp932(bytes, "f");
-    } catch (const EUnconvertibleChar& e) {
-        badLine = e.Line();
-        return std::nullopt;
-    }
-    std::vector<std::string> lines;
-    if (plain) {
-        lines = BreakText(sjis);
-    } else {
-        TStringList list;
-        list.SetText(sjis);
-        lines = list.Lines();
-    }
-    PadScenarioLines(lines);
-    return lines;
-}
 
 void CompareWithPieceReading(const std::string& bytes, bool plain)
 {
@@ -48,7 +26,12 @@ void CompareWithPieceReading(const std::string& bytes, bool plain)
     const std::string path = folder + (plain ? "story.txt" : "story.snr");
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     int wholeBad = 0, pieceBad = 0;
-    const auto whole = WholeLines(bytes, plain, wholeBad);
+    std::optional<std::vector<std::string>> whole;
+    try {
+        whole = WholeScenarioLines(bytes, plain);
+    } catch (const EUnconvertibleChar& e) {
+        wholeBad = e.Line();
+    }
     std::optional<ScenarioText> pieces;
     try {
         pieces = ReadScenarioText(path);

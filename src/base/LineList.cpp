@@ -112,21 +112,26 @@ bool TLineWriter::Flush()
     return ok_;
 }
 
-std::string ReadFileBytes(const std::string& path)
+int OpenPlainFile(const std::string& path)
 {
-    // Only a plain file is read. A scenario package can hold a named pipe,
-    // whose opening would wait for a writer that never comes (hence no
-    // blocking open), or a link to a device such as /dev/zero, which never
-    // ends.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Opened without blocking, so a named pipe in a scenario package never
+    // waits for a writer; then anything but a plain file is refused.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) RaiseFileOpenError(path);
     struct stat st{};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         RaiseFileOpenError(path);
     }
+    return fd;
+}
+
+std::string ReadFileBytes(const std::string& path)
+{
+    const int fd = OpenPlainFile(path);
+    struct stat st{};
     std::string data;
-    if (S_ISREG(st.st_mode) && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);

@@ -100,6 +100,11 @@ private:
     std::string piece_;
 };
 
+// Opens a plain file (or a link to one) for reading and returns its
+// descriptor. A pipe would block the opening and a device such as /dev/zero
+// never ends, so anything else, or a file that cannot be opened, raises
+// EFOpenError with the file's name.
+int OpenPlainFile(const std::string& path);
 // Reads a whole file into bytes; raises EFOpenError when it cannot, and for
 // anything but a plain file (a folder, a pipe, a device).
 std::string ReadFileBytes(const std::string& path);

@@ -1,13 +1,12 @@
 #include "scenario/Loading.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
 #include "base/Errors.h"
+#include "base/LineList.h"
 #include "base/Paths.h"
 #include "base/Sjis.h"
 #include "scenario/LineBreak.h"
@@ -17,21 +16,10 @@ namespace {
 
 constexpr size_t kPiece = 1 << 20;
 
-// A scenario file, read a piece at a time. Only a plain file is read: a pipe
-// would block its opening and a device such as /dev/zero never ends.
+// A scenario file (a plain file only), read a piece at a time.
 class ScenarioFile {
 public:
-    explicit ScenarioFile(const std::string& path) : path_(path)
-    {
-        struct stat st{};
-        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) RaiseFileOpenError(path);
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd_ < 0) RaiseFileOpenError(path);
-        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd_);
-            RaiseFileOpenError(path);
-        }
-    }
+    explicit ScenarioFile(const std::string& path) : path_(path), fd_(OpenPlainFile(path)) {}
     ~ScenarioFile() { ::close(fd_); }
     ScenarioFile(const ScenarioFile&) = delete;
     ScenarioFile& operator=(const ScenarioFile&) = delete;

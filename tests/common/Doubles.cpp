@@ -6,6 +6,9 @@
 
 #include "base/Errors.h"
 #include "base/Sjis.h"
+#include "scenario/LineBreak.h"
+#include "scenario/Normalize.h"
+#include "scenario/Utf8.h"
 
 void FakeMusicPlayer::Open()
 {
@@ -138,4 +141,19 @@ std::string TestPlayer::WriteFile(const std::string& name, const std::string& by
 std::string S(const char* utf8)
 {
     return Utf8ToSjis(utf8);
+}
+
+std::vector<std::string> WholeScenarioLines(const std::string& bytes, bool plainText)
+{
+    const std::string sjis = ScenarioBytesToCp932(bytes, "f");
+    std::vector<std::string> lines;
+    if (plainText) {
+        lines = BreakText(sjis);
+    } else {
+        TStringList list;
+        list.SetText(sjis);
+        lines = list.Lines();
+    }
+    PadScenarioLines(lines);
+    return lines;
 }

@@ -170,3 +170,8 @@ void WriteTestFile(const std::string& path, const std::string& bytes);
 
 // Shift-JIS bytes of UTF-8 text, for readable tests.
 std::string S(const char* utf8);
+// The lines a scenario file's bytes give when they are read whole: converted
+// from UTF-8 (raising EUnconvertibleChar), split or, for a plain text,
+// broken into display lines, and padded. The reference for the reading that
+// goes a piece at a time.
+std::vector<std::string> WholeScenarioLines(const std::string& bytes, bool plainText);

@@ -20,23 +20,6 @@ namespace {
 
 constexpr size_t kPiece = 1 << 20;
 
-// The lines of the bytes read whole, the way the file always was: converted,
-// split (or broken, for a plain text) and padded.
-std::vector<std::string> WholeLines(const std::string& bytes, bool plain)
-{
-    const std::string sjis = ScenarioBytesToCp932(bytes, "f");
-    std::vector<std::string> lines;
-    if (plain) {
-        lines = BreakText(sjis);
-    } else {
-        TStringList list;
-        list.SetText(sjis);
-        lines = list.Lines();
-    }
-    PadScenarioLines(lines);
-    return lines;
-}
-
 // ASCII lines of 40 bytes and CR LF up to exactly `size` bytes.
 std::string Filler(size_t size)
 {
@@ -74,7 +57,7 @@ TEST(PieceReading, WhatFallsOnAPieceBorderReadsAsInTheWholeFile)
                 WriteTestFile(folder + name, bytes);
                 const bool plain = std::string(name) == "t.txt";
                 const ScenarioText text = ReadScenarioText(folder + name);
-                const std::vector<std::string> whole = WholeLines(bytes, plain);
+                const std::vector<std::string> whole = WholeScenarioLines(bytes, plain);
                 ASSERT_EQ(text.Lines.size(), whole.size()) << c.what << " at " << offset << " in " << name;
                 EXPECT_TRUE(text.Lines == whole) << c.what << " at " << offset << " in " << name;
                 ASSERT_EQ(text.Origins.size(), text.Lines.size());
@@ -90,7 +73,7 @@ TEST(PieceReading, AUtf8LineLongerThanAPieceAndAnErrorPastTheFirstPiece)
     while (line.size() < 2 * kPiece + 5) line += "\xE3\x81\x82\xE3\x80\x8C";  // あ「
     WriteTestFile(folder + "long.txt", "T\r\n" + line + "\r\n.e\r\n");
     const ScenarioText text = ReadScenarioText(folder + "long.txt");
-    EXPECT_TRUE(text.Lines == WholeLines("T\r\n" + line + "\r\n.e\r\n", true));
+    EXPECT_TRUE(text.Lines == WholeScenarioLines("T\r\n" + line + "\r\n.e\r\n", true));
     EXPECT_EQ(text.Origins.back(), 3);
 
     // The snowman has no Shift-JIS form: the line is counted across pieces,
@@ -123,7 +106,7 @@ TEST(PieceReading, TheOpenedTextIsTheWholeFilesAndSoIsItsWorkingCopy)
     ASSERT_TRUE(tw.Dialogs.Messages.empty());
 
     ScenarioText whole;
-    whole.Lines = WholeLines(bytes, true);
+    whole.Lines = WholeScenarioLines(bytes, true);
     std::string copy;
     for (const std::string& line : whole.Lines) copy += line + "\r\n";
     EXPECT_TRUE(ReadFileBytes(tw.Folder + "tempsnr") == copy);
