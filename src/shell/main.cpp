@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/Errors.h"
-#include "player/Checker.h"
-#include "player/Explorer.h"
-#include "player/Headless.h"
+#include "tools/Checker.h"
+#include "tools/Explorer.h"
+#include "tools/Headless.h"
 #include "shell/Demo.h"
 #include "shell/MainForm.h"
 #include "shell/RealPlatform.h"

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "common/Doubles.h"
-#include "player/Checker.h"
+#include "tools/Checker.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "common/Doubles.h"
-#include "player/Explorer.h"
-#include "player/ScratchFolder.h"
+#include "tools/Explorer.h"
+#include "tools/ScratchFolder.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,7 +75,7 @@ TEST(Explore, TheDemoEndsCleanlyAlongEveryPath)
 
 } // namespace
 
-#include "player/Headless.h"
+#include "tools/Headless.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "base/LineList.h"
 #include "common/Doubles.h"
-#include "player/Headless.h"
+#include "tools/Headless.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "common/Doubles.h"
-#include "player/Headless.h"
+#include "tools/Headless.h"
 
 namespace {
 

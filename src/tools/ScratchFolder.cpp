@@ -1,4 +1,4 @@
-#include "player/ScratchFolder.h"
+#include "tools/ScratchFolder.h"
 
 #include <signal.h>
 #include <unistd.h>

@@ -1,11 +1,11 @@
-#include "player/Headless.h"
+#include "tools/Headless.h"
 
 #include <ostream>
 
 #include "base/Paths.h"
 #include "player/Player.h"
-#include "player/ScratchFolder.h"
-#include "player/Windowless.h"
+#include "tools/ScratchFolder.h"
+#include "tools/Windowless.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "player/Flow.h"
+#include "tools/Flow.h"
 
 #include <deque>
 

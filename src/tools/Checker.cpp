@@ -1,4 +1,4 @@
-#include "player/Checker.h"
+#include "tools/Checker.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -15,8 +15,8 @@
 #include "base/Sjis.h"
 #include "interp/Arguments.h"
 #include "interp/LabelSearch.h"
-#include "player/Flow.h"
-#include "player/Headless.h"
+#include "tools/Flow.h"
+#include "tools/Headless.h"
 #include "player/Player.h"
 #include "player/RecordingStage.h"
 #include "scenario/Loading.h"

@@ -1,4 +1,4 @@
-#include "player/Explorer.h"
+#include "tools/Explorer.h"
 
 #include <functional>
 #include <map>
@@ -11,8 +11,8 @@
 #include "base/Sjis.h"
 #include "interp/Arguments.h"
 #include "player/Player.h"
-#include "player/ScratchFolder.h"
-#include "player/Windowless.h"
+#include "tools/ScratchFolder.h"
+#include "tools/Windowless.h"
 #include "scenario/Loading.h"
 
 namespace {
