@@ -3,12 +3,12 @@
 
 #include "base/Convert.h"
 #include "interp/Arguments.h"
-#include "interp/LabelSearch.h"
+#include "scenario/LabelSearch.h"
 #include "player/Player.h"
 
 void TPlayer::JumpToLabel(const std::string& name)
 {
-    const int found = labels_.Find(ScenarioLines, name, LineCursor);
+    const int found = Script->FindLabel(name, LineCursor);
     if (found >= 0) LineCursor = found;
     TurnPage();
     ClearPage();
@@ -18,9 +18,9 @@ void OfferChoice(TPlayer& f, const std::string& argument)
 {
     // All three target lines are read before anything changes, so a choice
     // cut off by the end of the list fails with the cursor still on it.
-    const std::string labelA = LineArgument(f.ScenarioLines.Get(f.LineCursor + 1));
-    const std::string labelB = LineArgument(f.ScenarioLines.Get(f.LineCursor + 2));
-    const std::string labelC = LineArgument(f.ScenarioLines.Get(f.LineCursor + 3));
+    const std::string labelA = LineArgument(f.Script->Lines.Get(f.LineCursor + 1));
+    const std::string labelB = LineArgument(f.Script->Lines.Get(f.LineCursor + 2));
+    const std::string labelC = LineArgument(f.Script->Lines.Get(f.LineCursor + 3));
 
     // Full-width A, B and C unless the argument names the answers.
     std::string captions[3] = {"\x82\x60", "\x82\x61", "\x82\x62"};
@@ -76,7 +76,7 @@ void TestFlag(TPlayer& f, const std::string& argument)
     if (!flag) return;
     // The first target line is for a flag that is on, the second for one that is off.
     const int targetLine = f.LineCursor + (*flag == 1 ? 1 : 2);
-    const std::string target = LineArgument(f.ScenarioLines.Get(targetLine));
+    const std::string target = LineArgument(f.Script->Lines.Get(targetLine));
     f.LineCursor = targetLine;
     if (target != "nothing") f.JumpToLabel(target);
     else if (*flag == 1) ++f.LineCursor;  // step over the second target line too
@@ -109,7 +109,7 @@ void TPlayer::AnswerClick(const std::string& label)
     // A hand-edited bookmark can leave the cursor anywhere, up to the largest
     // number; past the last line there is nothing to step over, and the run
     // reports the cursor as it stands.
-    if (LineCursor < ScenarioLines.Count()) ++LineCursor;
+    if (LineCursor < Script->Lines.Count()) ++LineCursor;
     RunScenario();
 }
 

@@ -21,7 +21,7 @@ void ComposeBatched(TPlayer& f)
 {
     const int next = f.LineCursor + 1;
     // Past the last line nothing can join the batch.
-    if (next >= 0 && next < f.ScenarioLines.Count() && JoinsBatch(LineHead(f.ScenarioLines.Get(next)))) return;
+    if (next >= 0 && next < f.Script->Lines.Count() && JoinsBatch(LineHead(f.Script->Lines.Get(next)))) return;
     f.ComposeScreen();
 }
 

@@ -185,8 +185,8 @@ void TPlayer::MarkLineRead(int line)
 {
     TReadingState& r = Reading;
     if (line < 0) return;
-    if (r.ReadLines.size() < static_cast<size_t>(ScenarioLines.Count()))
-        r.ReadLines.resize(static_cast<size_t>(ScenarioLines.Count()), 0);
+    if (r.ReadLines.size() < static_cast<size_t>(Script->Lines.Count()))
+        r.ReadLines.resize(static_cast<size_t>(Script->Lines.Count()), 0);
     if (static_cast<size_t>(line) >= r.ReadLines.size()) return;
     unsigned char& mark = r.ReadLines[static_cast<size_t>(line)];
     if (mark) return;

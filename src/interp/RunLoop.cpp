@@ -24,7 +24,7 @@ void TPlayer::RunScenario()
         RecordHistory();
     } catch (Exception& e) {
         // The cursor still names the failing line.
-        if (const int line = AuthorLine(LineOrigins, LineCursor))
+        if (const int line = AuthorLine(Script->Origins, LineCursor))
             e.AddLine(DisplayName(ExtractFileName(ScenarioPath)).toStdString() + " " + std::to_string(line) + "行目");
         throw;
     }
@@ -36,7 +36,7 @@ void TPlayer::RunLines()
     for (;;) {
         if (OnLine) OnLine(LineCursor);
         watch.Step();
-        const std::string_view line = ScenarioLines.Get(LineCursor);
+        const std::string_view line = Script->Lines.Get(LineCursor);
         bool stop = false;
         if (!line.empty() && line[0] == '.') {
             stop = ExecuteCommand(LineHead(line), LineArgument(line));
@@ -50,8 +50,8 @@ void TPlayer::RunLines()
             TextLines[TextLineIndex].Caption = std::string(line);
             ++TextLineIndex;
             MarkLineRead(LineCursor);
-            if (TextLineIndex == TextLineCount && LineCursor + 1 < ScenarioLines.Count() &&
-                ScenarioLines.Get(LineCursor + 1) != ".w") {
+            if (TextLineIndex == TextLineCount && LineCursor + 1 < Script->Lines.Count() &&
+                Script->Lines.Get(LineCursor + 1) != ".w") {
                 HoldPage();
                 stop = true;
             }

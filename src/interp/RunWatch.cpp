@@ -12,7 +12,7 @@ TRunWatch::TRunWatch(TPlayer& form)
 
 void TRunWatch::Stop(const std::string& why, int at)
 {
-    const TLineStore& lines = form_.ScenarioLines;
+    const TLineStore& lines = form_.Script->Lines;
     const std::string text = at >= 0 && at < lines.Count() ? SjisToUtf8(std::string(lines.Get(at))) : std::string();
     throw Exception(why + std::to_string(at) + "行目「" + text + "」");
 }
@@ -35,25 +35,18 @@ void TRunWatch::CheckLength()
 
 bool TRunWatch::SameAsSaved()
 {
-    TPlayer& f = form_;
+    const TPlayer& f = form_;
     // The cursor differs almost always; the rest is compared only on a match.
-    return haveSaved_ && saved_.LineCursor == f.LineCursor && saved_.TextLineIndex == f.TextLineIndex &&
-           saved_.StoryFlags == f.StoryFlags && saved_.GlobalFlags == f.GlobalFlags &&
-           saved_.BackPicName == f.BackPicName && saved_.SubPicName == f.SubPicName &&
-           saved_.PersonPicName == f.PersonPicName && saved_.MusicName == f.BGMPlayer().FileName();
+    if (!haveSaved_ || saved_.LineCursor != f.LineCursor || saved_.TextLineIndex != f.TextLineIndex ||
+        savedGlobalFlags_ != f.GlobalFlags)
+        return false;
+    return SameCourse(saved_, f.Position());
 }
 
 void TRunWatch::Save()
 {
-    TPlayer& f = form_;
-    saved_.LineCursor = f.LineCursor;
-    saved_.TextLineIndex = f.TextLineIndex;
-    saved_.StoryFlags = f.StoryFlags;
-    saved_.GlobalFlags = f.GlobalFlags;
-    saved_.BackPicName = f.BackPicName;
-    saved_.SubPicName = f.SubPicName;
-    saved_.PersonPicName = f.PersonPicName;
-    saved_.MusicName = f.BGMPlayer().FileName();
+    saved_ = form_.Position();
+    savedGlobalFlags_ = form_.GlobalFlags;
     haveSaved_ = true;
 }
 
@@ -69,10 +62,10 @@ void TRunWatch::Step()
         // One whole round lies between the saved state and this one, and every
         // round goes back up at least once, so backFrom_ lies on the loop.
         const int at = backFrom_ >= 0 ? backFrom_ : line;
-        const TLineStore& lines = form_.ScenarioLines;
+        const TLineStore& lines = form_.Script->Lines;
         const std::string text = at >= 0 && at < lines.Count() ? SjisToUtf8(std::string(lines.Get(at))) : std::string();
         // The author's line when the scenario came from a file.
-        const int shown = form_.LineOrigins.empty() ? at : AuthorLine(form_.LineOrigins, at);
+        const int shown = form_.Script->Origins.empty() ? at : AuthorLine(form_.Script->Origins, at);
         throw Exception("シナリオが止まらずに同じところを繰り返しています。" + std::to_string(shown) + "行目「" + text +
                         "」から戻る繰り返しに、読み手を待つ行がありません。");
     }

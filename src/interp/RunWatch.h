@@ -4,6 +4,8 @@
 #include <chrono>
 #include <string>
 
+#include "scenario/StoryPosition.h"
+
 class TPlayer;
 
 // A run goes on from a state made of where it is, how full the page is, the
@@ -30,21 +32,14 @@ public:
     void Step();
 
 private:
-    struct State {
-        int LineCursor = 0;
-        int TextLineIndex = 0;
-        std::array<unsigned char, 50> StoryFlags{};
-        std::array<unsigned char, 30> GlobalFlags{};
-        std::string BackPicName, SubPicName, MusicName;
-        std::array<std::string, 5> PersonPicName;
-    };
     bool SameAsSaved();
     void Save();
     [[noreturn]] void Stop(const std::string& why, int at);
     void CheckLength();
 
     TPlayer& form_;
-    State saved_;
+    TStoryPosition saved_;
+    std::array<unsigned char, 30> savedGlobalFlags_{};
     bool haveSaved_ = false;
     long long power_ = 1;
     long long sinceSave_ = 0;

@@ -29,7 +29,7 @@ int FindHeader(const TStringList& lines, const std::string& header)
     return -1;
 }
 
-std::vector<std::string> EncodeBookmark(const BookmarkRecord& r)
+std::vector<std::string> EncodeBookmark(const TStoryPosition& r)
 {
     std::vector<std::string> out;
     out.reserve(kRecordLines);
@@ -62,7 +62,7 @@ std::vector<std::string> EncodeBookmark(const BookmarkRecord& r)
 DecodedBookmark DecodeBookmark(const TStringList& lines, int header)
 {
     DecodedBookmark d;
-    BookmarkRecord& r = d.Record;
+    TStoryPosition& r = d.Record;
     int at = header;
     auto next = [&]() -> const std::string& { return lines.Get(++at); };
     try {

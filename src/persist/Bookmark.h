@@ -7,27 +7,7 @@
 #include <vector>
 
 #include "base/LineList.h"
-
-// One bookmark as the record stores it, in the record's order.
-struct BookmarkRecord {
-    std::array<unsigned char, 50> StoryFlags{};
-    std::array<std::string, 10> TextCaptions;
-    int ShadeLevel = 0;
-    int FadeLevel = 0;
-    std::string FadeColor;
-    std::string BackPicName;
-    std::string SubPicName;
-    std::array<std::string, 4> PersonPicName;  // slots 1 to 4
-    std::array<std::string, 4> PersonPos;
-    std::string TransitionMode;
-    std::string MusicName;
-    int LineCursor = 0;
-    int TextLineIndex = 0;
-    bool CanAdvance = true;  // "M"; false is "ABC", a choice on screen
-    std::string AnswerLabelA, AnswerLabelB, AnswerLabelC;
-    std::string AbtnCaption, BbtnCaption, CbtnCaption;
-    std::string SpeakerCaption;
-};
+#include "scenario/StoryPosition.h"
 
 constexpr int kRecordLines = 36;
 constexpr int kSaveFileLines = 139;
@@ -42,7 +22,7 @@ void ReadFlagLine(const std::string& line, unsigned char* flags, int count);
 int FindHeader(const TStringList& lines, const std::string& header);
 
 // The 36 record lines, in order.
-std::vector<std::string> EncodeBookmark(const BookmarkRecord& record);
+std::vector<std::string> EncodeBookmark(const TStoryPosition& record);
 
 // A record read back from the lines after its header. Reading stops at the
 // first line that is missing or is no number where one is due; LinesRead
@@ -51,7 +31,7 @@ std::vector<std::string> EncodeBookmark(const BookmarkRecord& record);
 // their line as written: a character other than "0" or "1" leaves a flag as
 // it is, which only the player can do.
 struct DecodedBookmark {
-    BookmarkRecord Record;
+    TStoryPosition Record;
     std::string StoryFlagLine;
     int LinesRead = 0;
     std::exception_ptr Failure;

@@ -11,6 +11,7 @@
 #include "base/AtomicFile.h"
 #include "base/Paths.h"
 #include "base/Sjis.h"
+#include "persist/Bookmark.h"
 #include "player/Player.h"
 
 namespace {
@@ -55,7 +56,7 @@ void TPlayer::OpenReadingState()
     TReadingState& r = Reading;
     if (r.StateFolder.empty()) return;
     QCryptographicHash content(QCryptographicHash::Sha256);
-    for (const std::string_view line : ScenarioLines) {
+    for (const std::string_view line : Script->Lines) {
         content.addData(QByteArrayView(line.data(), static_cast<qsizetype>(line.size())));
         content.addData(QByteArrayView("\n", 1));
     }
@@ -67,8 +68,8 @@ void TPlayer::OpenReadingState()
 
     // The read lines: their count, then one "0" or "1" per line.
     const TStringList read = ReadKept(*this, ".read");
-    r.ReadLines.assign(static_cast<size_t>(ScenarioLines.Count()), 0);
-    if (read.Count() >= 2 && read.Get(0) == std::to_string(ScenarioLines.Count())) {
+    r.ReadLines.assign(static_cast<size_t>(Script->Lines.Count()), 0);
+    if (read.Count() >= 2 && read.Get(0) == std::to_string(Script->Lines.Count())) {
         const std::string& marks = read.Get(1);
         for (size_t i = 0; i < r.ReadLines.size() && i < marks.size(); ++i) r.ReadLines[i] = marks[i] == '1';
     }
@@ -101,7 +102,7 @@ void TPlayer::KeepPlace()
     if (PrevShown) RestorePage();
     TStringList lines;
     lines.Add("continue");
-    for (std::string& line : CurrentBookmarkLines()) lines.Add(std::move(line));
+    for (std::string& line : EncodeBookmark(Position())) lines.Add(std::move(line));
     WriteKept(*this, ".place", lines.GetText());
     Reading.PlaceKept = true;
 }

@@ -14,8 +14,6 @@ bool LooksLikeSaveFile(const TStringList& lines)
            FindHeader(lines, "sav_3") >= 0;
 }
 
-BookmarkRecord CurrentRecord(TPlayer& f);
-
 // Writes this player's lines into the save file as it is on disk now: line
 // 0 (the global flags) and, for a slot, its header's record. Another player
 // on the same story keeps what it wrote to its own bookmarks. A file that is
@@ -47,36 +45,6 @@ bool FindSlot(TPlayer& f, int slot)
     return false;
 }
 
-// The place the reader is at, as a bookmark records it.
-BookmarkRecord CurrentRecord(TPlayer& f)
-{
-    BookmarkRecord r;
-    r.StoryFlags = f.StoryFlags;
-    for (int i = 0; i < 10; ++i) r.TextCaptions[static_cast<size_t>(i)] = f.TextLines[static_cast<size_t>(i)].Caption;
-    r.ShadeLevel = f.ShadeLevel;
-    r.FadeLevel = f.FadeLevel;
-    r.FadeColor = f.FadeColor;
-    r.BackPicName = f.BackPicName;
-    r.SubPicName = f.SubPicName;
-    for (int s = 1; s <= 4; ++s) {
-        r.PersonPicName[static_cast<size_t>(s - 1)] = f.PersonPicName[static_cast<size_t>(s)];
-        r.PersonPos[static_cast<size_t>(s - 1)] = f.PersonPos[static_cast<size_t>(s)];
-    }
-    r.TransitionMode = f.TransitionMode;
-    r.MusicName = f.BGMPlayer().FileName();
-    r.LineCursor = f.LineCursor;
-    r.TextLineIndex = f.TextLineIndex;
-    r.CanAdvance = f.CanAdvance;
-    r.AnswerLabelA = f.AnswerLabelA;
-    r.AnswerLabelB = f.AnswerLabelB;
-    r.AnswerLabelC = f.AnswerLabelC;
-    r.AbtnCaption = f.Abtn.Caption;
-    r.BbtnCaption = f.Bbtn.Caption;
-    r.CbtnCaption = f.Cbtn.Caption;
-    r.SpeakerCaption = f.HitoNamaeLabel.Caption;
-    return r;
-}
-
 bool SaveSlot(TPlayer& f, int slot)
 {
     // The global flags and the bookmark reach the file in one write, so that
@@ -89,7 +57,7 @@ bool SaveSlot(TPlayer& f, int slot)
     else
         f.WriteGlobalFlags();
     if (!FindSlot(f, slot)) return false;
-    const BookmarkRecord r = CurrentRecord(f);
+    const TStoryPosition r = f.Position();
     // A header too near the end raises the list's index error at the first
     // line that is missing; the lines before it stay changed in memory.
     for (std::string& line : EncodeBookmark(r)) f.SaveLines.Put(++f.SaveCursor, std::move(line));
@@ -102,12 +70,25 @@ bool SaveSlot(TPlayer& f, int slot)
 void ApplyRecord(TPlayer& f, const TStringList& lines, int header, int* cursor)
 {
     const DecodedBookmark d = DecodeBookmark(lines, header);
-    const BookmarkRecord& r = d.Record;
+    if (cursor) *cursor = header + d.LinesRead + (d.Failure ? 1 : 0);
+    f.PutInForce(d);
+}
+
+} // namespace
+
+void TPlayer::PutInForce(const TStoryPosition& position)
+{
+    PutInForce(DecodedBookmark{position, FlagLine(position.StoryFlags.data(), 50), kRecordLines, nullptr});
+}
+
+void TPlayer::PutInForce(const DecodedBookmark& d)
+{
+    TPlayer& f = *this;
+    const TStoryPosition& r = d.Record;
     const int read = d.LinesRead;
     // The record is put in force line by line, as far as it could be read, so
     // a record cut short restores what came before the cut: the pictures are
     // composed once the transition is known, the music started once named.
-    if (cursor) *cursor = header + read + (d.Failure ? 1 : 0);
     // The record names files by the folder the story had when it was saved,
     // perhaps on Windows. Mended here, the state holds the names the story's
     // commands give in its present folder: every later composition, pan and
@@ -167,13 +148,15 @@ void ApplyRecord(TPlayer& f, const TStringList& lines, int header, int* cursor)
     f.GetStage().Changed();
 }
 
+namespace {
+
 // A record as a new save file holds it: the story at its first line, nothing
 // on the page. Loading it starts the story again.
 bool NeverSaved(const TStringList& lines, int header)
 {
     const DecodedBookmark d = DecodeBookmark(lines, header);
     if (d.Failure || d.LinesRead < kRecordLines) return false;
-    const BookmarkRecord& r = d.Record;
+    const TStoryPosition& r = d.Record;
     for (const std::string& c : r.TextCaptions)
         if (!c.empty()) return false;
     for (unsigned char flag : r.StoryFlags)
@@ -250,7 +233,7 @@ void TPlayer::CreateSaveFile()
     SaveLines.Put(0, FlagLine(GlobalFlags.data(), 30));
     for (int slot = 1; slot <= 3; ++slot) {
         SaveCursor = FindHeader(SaveLines, "sav_" + std::to_string(slot));
-        BookmarkRecord r = CurrentRecord(*this);
+        TStoryPosition r = Position();
         for (std::string& line : EncodeBookmark(r)) SaveLines.Put(++SaveCursor, std::move(line));
     }
     if (fresh && CreateFileAtomically(path, SaveLines.GetText())) return;
@@ -286,9 +269,33 @@ void TPlayer::ApplyBookmarkRecord(const TStringList& lines, int header)
     ApplyRecord(*this, lines, header, nullptr);
 }
 
-std::vector<std::string> TPlayer::CurrentBookmarkLines()
+TStoryPosition TPlayer::Position() const
 {
-    return EncodeBookmark(CurrentRecord(*this));
+    TStoryPosition r;
+    r.StoryFlags = StoryFlags;
+    for (int i = 0; i < 10; ++i) r.TextCaptions[static_cast<size_t>(i)] = TextLines[static_cast<size_t>(i)].Caption;
+    r.ShadeLevel = ShadeLevel;
+    r.FadeLevel = FadeLevel;
+    r.FadeColor = FadeColor;
+    r.BackPicName = BackPicName;
+    r.SubPicName = SubPicName;
+    for (int s = 1; s <= 4; ++s) {
+        r.PersonPicName[static_cast<size_t>(s - 1)] = PersonPicName[static_cast<size_t>(s)];
+        r.PersonPos[static_cast<size_t>(s - 1)] = PersonPos[static_cast<size_t>(s)];
+    }
+    r.TransitionMode = TransitionMode;
+    r.MusicName = music_.FileName();
+    r.LineCursor = LineCursor;
+    r.TextLineIndex = TextLineIndex;
+    r.CanAdvance = CanAdvance;
+    r.AnswerLabelA = AnswerLabelA;
+    r.AnswerLabelB = AnswerLabelB;
+    r.AnswerLabelC = AnswerLabelC;
+    r.AbtnCaption = Abtn.Caption;
+    r.BbtnCaption = Bbtn.Caption;
+    r.CbtnCaption = Cbtn.Caption;
+    r.SpeakerCaption = HitoNamaeLabel.Caption;
+    return r;
 }
 void TPlayer::Save1Click() { SaveClick(*this, 1); }
 void TPlayer::Save2Click() { SaveClick(*this, 2); }

@@ -104,7 +104,7 @@ void TPlayer::Start(const std::string& programFolder)
     SetTitle(ProductName);
     GlobalFlags.fill(0);
     CanAdvance = false;
-    ScenarioLines = TLineStore({"", "", ""});
+    Script = TScript::FromLines({"", "", ""});
     SaveLines.Clear();
     RecentList.Clear();
     // A step that fails is reported and start-up goes on.
@@ -113,7 +113,7 @@ void TPlayer::Start(const std::string& programFolder)
 
 void TPlayer::Close()
 {
-    ScenarioLines.Clear();
+    Script = TScript::FromLines(std::vector<std::string>());
     SaveLines.Clear();
     Guarded([this] { SaveRecentFile(); });
     RecentList.Clear();

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "interp/LabelSearch.h"
+#include "persist/Bookmark.h"
 #include "player/PlayerState.h"
 #include "player/Services.h"
 #include "player/Stage.h"
@@ -82,7 +82,7 @@ public:
     void RecordHistory(bool newPage = false);
     bool HistoryOpen() const { return Reading.HistoryShown >= 0; }
     // A scenario is open: not the title screen, nor the state after a failed open.
-    bool ScenarioOpen() const { return ScenarioLines.Count() > 3 && ScenarioPath != BaseName; }
+    bool ScenarioOpen() const { return Script->Lines.Count() > 3 && ScenarioPath != BaseName; }
     // One page back (opens the history) and one page forward (closes it at
     // the present page); CloseHistory goes straight back to the present.
     void HistoryBack();
@@ -157,8 +157,13 @@ public:
     void LoadBookmark(int slot);
     // Puts the record after header in lines in force, as a bookmark load does.
     void ApplyBookmarkRecord(const TStringList& lines, int header);
-    // The 36 lines of a bookmark of the place on screen.
-    std::vector<std::string> CurrentBookmarkLines();
+    // Where the story is now, as a bookmark records it.
+    TStoryPosition Position() const;
+    // Puts a place in force as a bookmark load does: flags, page, pictures,
+    // music, cursor and answers. A record read only in part is put in force
+    // as far as it was read, and its failure then raised.
+    void PutInForce(const TStoryPosition& position);
+    void PutInForce(const DecodedBookmark& record);
     void Save1Click();
     void Save2Click();
     void Save3Click();
@@ -212,7 +217,6 @@ private:
     IMusicPlayer& music_;
     ISoundPlayer& sound_;
     void RunLines();
-    TLabelIndex labels_;
     bool running_ = false;  // RunScenario is executing
 };
 

@@ -11,6 +11,7 @@
 
 #include "base/LineList.h"
 #include "base/LineStore.h"
+#include "scenario/Script.h"
 #include "present/Masks.h"
 
 // A text label as the reader sees it.
@@ -92,10 +93,8 @@ struct PlayerState {
     int ShadeLevel = 0;
     std::string ScenarioPath;
     std::string ScenarioFolder;
-    TLineStore ScenarioLines;
-    // The line of the author's file each scenario line came from (empty for
-    // lines that no file gave), so an error can name its place.
-    std::vector<int> LineOrigins;
+    // The open scenario's lines, shared with whatever else holds it.
+    TScriptRef Script = TScript::FromLines({"", "", ""});
     int LineCursor = 0;
     std::string ProgramFolder;
     TStringList SaveLines;

@@ -1,6 +1,6 @@
 // Opening scenarios: the one open operation, its entry points and the recent
 // entries, and loading a scenario file into the lines the interpreter runs.
-#include <sys/stat.h>
+
 
 #include <optional>
 
@@ -18,8 +18,7 @@ const char* const kWrongExtension = "「.txt」「.snr」のファイルしか�
 void EnterNoScenario(TPlayer& f)
 {
     f.CanAdvance = false;
-    f.ScenarioLines = TLineStore({"", "", "", ".e"});
-    f.LineOrigins.clear();
+    f.Script = TScript::FromLines({"", "", "", ".e"});
     f.ScenarioPath = f.BaseName;
     f.SaveEnabled = false;
     f.LoadEnabled = false;
@@ -59,7 +58,7 @@ void TPlayer::OpenScenario()
     Reading.PageTurnedSinceRecord = true;
     Reading.SkipOn = Reading.SkipHeld = Reading.AutoOn = false;
     ResetPlayer();
-    ScenarioLines.Clear();
+    Script = TScript::FromLines(std::vector<std::string>());
     if (!FileExists(ScenarioPath)) {
         ShowMessage("このシナリオファイルは存在しません");
         EnterNoScenario(*this);
@@ -95,22 +94,14 @@ void TPlayer::LoadScenario()
     // a long text is never held a second time; where the copy has to be
     // written twice (a folder that cannot take an unnamed file) the building
     // starts over with it.
-    struct stat st{};
-    const size_t size = ::stat(ScenarioPath.c_str(), &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
-    std::optional<TScenarioBuilder> built;
+    TScriptRef built;
     WriteFileAtomically(ProgramFolder + "tempsnr", FileWriter([&](int fd) {
-        built.emplace(size);
         TLineWriter copy(fd);
-        ReadScenarioLines(ScenarioPath, [&](std::string_view line, int authorLine) {
-            copy.Line(line);
-            built->Take(line, authorLine);
-        });
+        built = ReadScript(ScenarioPath, [&copy](std::string_view line, int) { copy.Line(line); });
         return copy.Flush();
     }));
-    built->Finish();
-    ScenarioLines = std::move(built->Lines);
-    LineOrigins = std::move(built->Origins);
-    SetTitle(std::string(ScenarioLines.Get(0)));
+    Script = std::move(built);
+    SetTitle(std::string(Script->Lines.Get(0)));
 }
 
 void TPlayer::SLoadClick()

@@ -14,12 +14,10 @@
 #include "base/Paths.h"
 #include "base/Sjis.h"
 #include "interp/Arguments.h"
-#include "interp/LabelSearch.h"
+#include "scenario/LabelSearch.h"
 #include "tools/Flow.h"
-#include "tools/Headless.h"
-#include "player/Player.h"
-#include "player/RecordingStage.h"
-#include "scenario/Loading.h"
+#include "present/PictureLoad.h"
+#include "scenario/Script.h"
 #include "scenario/Utf8.h"
 
 namespace {
@@ -34,9 +32,8 @@ std::string Quote(const std::string& sjis)
 
 class Checker {
 public:
-    Checker(const std::string& path, ScenarioText text)
-        : path_(path), folder_(ExtractFilePath(AbsolutePath(path))), text_(std::move(text)),
-          list_(text_.Lines), n_(static_cast<int>(text_.Lines.size()))
+    Checker(const std::string& path, TScriptRef script)
+        : path_(path), folder_(ExtractFilePath(AbsolutePath(path))), script_(std::move(script)), n_(script_->Count())
     {
     }
 
@@ -52,8 +49,8 @@ public:
     }
 
 private:
-    const std::string& Line(int i) const { return text_.Lines[static_cast<size_t>(i)]; }
-    int At(int i) const { return AuthorLine(text_.Origins, i); }
+    std::string Line(int i) const { return std::string(script_->Lines[static_cast<size_t>(i)]); }
+    int At(int i) const { return script_->AuthorLine(i); }
     void Error(int i, std::string text) { found_.push_back({At(i), true, std::move(text)}); }
     void Warning(int i, std::string text) { found_.push_back({At(i), false, std::move(text)}); }
 
@@ -170,7 +167,7 @@ private:
             Error(at, "label " + Quote(name) + " does not exist");
             return;
         }
-        const int found = FindLabel(list_, name, cursor);
+        const int found = script_->FindLabel(name, cursor);
         if (found < 0) {
             Error(at, "label " + Quote(name) + " is not found from here (the search passes over the line just before)");
             return;
@@ -213,7 +210,7 @@ private:
         if (!Exists(i, arg, what)) return {};
         try {
             TJPEGImage loader;
-            Player().LoadPicture(loader, folder_ + arg);
+            LoadPictureFile(pictures_, loader, folder_ + arg);
             return loader.Picture.size();
         } catch (const Exception& e) {
             Error(i, std::string(what) + " " + Quote(arg) + " cannot be decoded: " + e.Message());
@@ -270,7 +267,7 @@ private:
 
     void CheckFlow()
     {
-        const FlowGraph g = BuildFlow(list_);
+        const FlowGraph g = BuildFlow(script_->Lines);
         // Lines from which the run can come to a stop.
         std::vector<char> stops(static_cast<size_t>(n_), 0);
         std::vector<std::vector<int>> into(static_cast<size_t>(n_));
@@ -331,47 +328,29 @@ private:
         flush();
     }
 
-    TPlayer& Player()
-    {
-        if (!player_) {
-            stage_ = std::make_unique<TRecordingStage>(dialogs_, sleeper_);
-            music_ = std::make_unique<TRecordingMusic>(*stage_);
-            sound_ = std::make_unique<TRecordingSound>(*stage_);
-            player_ = std::make_unique<TPlayer>(*stage_, *music_, *sound_);
-        }
-        return *player_;
-    }
-
     std::string path_, folder_;
-    ScenarioText text_;
-    TLineStore list_;
+    TScriptRef script_;
     int n_;
     std::map<std::string, std::vector<int>> labels_;
     std::set<std::string> used_;
     std::vector<Finding> found_;
-    TSilentDialogs dialogs_;
-    TNoSleep sleeper_;
-    std::unique_ptr<TRecordingStage> stage_;
-    std::unique_ptr<TRecordingMusic> music_;
-    std::unique_ptr<TRecordingSound> sound_;
-    std::unique_ptr<TPlayer> player_;
+    TPictureCache pictures_;
 };
 
 } // namespace
 
 std::vector<Finding> CheckScenario(const std::string& path)
 {
-    ScenarioText text;
+    TScriptRef script;
     try {
         if (!FileExists(path)) return {{0, true, "the file does not exist"}};
-        text = ReadScenarioText(path);
+        script = ReadScript(path);
     } catch (const EUnconvertibleChar& e) {
         return {{e.Line(), true, "character \u201C" + e.Character() + "\u201D has no Shift-JIS form"}};
     } catch (const Exception& e) {
         return {{0, true, e.Message()}};
     }
-    CompleteScenario(text);
-    return Checker(path, std::move(text)).Run();
+    return Checker(path, std::move(script)).Run();
 }
 
 int RunCheck(const std::vector<std::string>& files, std::ostream& out)

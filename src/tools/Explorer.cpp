@@ -13,18 +13,26 @@
 #include "player/Player.h"
 #include "tools/ScratchFolder.h"
 #include "tools/Windowless.h"
-#include "scenario/Loading.h"
+#include "scenario/Script.h"
 
 namespace {
 
+using GlobalFlags = std::array<unsigned char, 30>;
+
 // What decides where the story goes from a stop.
-std::string StateKey(const TPlayer& p)
+// A choice on screen offers answer C when its label names one.
+bool OffersC(const TStoryPosition& p)
+{
+    return p.AnswerLabelC != "nothing";
+}
+
+std::string StateKey(const TStoryPosition& p, const GlobalFlags& global)
 {
     std::string k = std::to_string(p.LineCursor) + ' ' + std::to_string(p.TextLineIndex) + ' ' +
                     (p.CanAdvance ? "go" : "ask") + ' ';
     k.append(reinterpret_cast<const char*>(p.StoryFlags.data()), p.StoryFlags.size());
-    k.append(reinterpret_cast<const char*>(p.GlobalFlags.data()), p.GlobalFlags.size());
-    if (!p.CanAdvance) k += '\n' + p.AnswerLabelA + '\n' + p.AnswerLabelB + '\n' + p.AnswerLabelC + (p.Cbtn.Visible ? "+" : "-");
+    k.append(reinterpret_cast<const char*>(global.data()), global.size());
+    if (!p.CanAdvance) k += '\n' + p.AnswerLabelA + '\n' + p.AnswerLabelB + '\n' + p.AnswerLabelC + (OffersC(p) ? "+" : "-");
     return k;
 }
 
@@ -38,8 +46,12 @@ struct Edge {
     std::string Message;
 };
 
+// A stop is kept as the place a bookmark would keep, with the global flags:
+// no pictures and no scenario, so a story of many stops costs little more
+// than its places.
 struct State {
-    PlayerState Snapshot;
+    TStoryPosition Place;
+    GlobalFlags Global{};
     std::vector<Edge> Edges;
 };
 
@@ -53,13 +65,14 @@ public:
 
     int Add()
     {
-        const std::string key = StateKey(p_);
+        TStoryPosition place = p_.Position();
+        const std::string key = StateKey(place, p_.GlobalFlags);
         if (auto it = ids_.find(key); it != ids_.end()) return it->second;
         if (States.size() >= max_) {
             Bounded = true;
             return -1;
         }
-        States.push_back({p_, {}});
+        States.push_back({std::move(place), p_.GlobalFlags, {}});
         const int id = static_cast<int>(States.size()) - 1;
         ids_.emplace(key, id);
         work_.push_back(id);
@@ -76,37 +89,48 @@ public:
     }
 
 private:
-    void Restore(int id) { static_cast<PlayerState&>(p_) = States[static_cast<size_t>(id)].Snapshot; }
+    // Puts a stop back in force as a bookmark load does.
+    void Restore(int id)
+    {
+        const State& s = States[static_cast<size_t>(id)];
+        p_.GlobalFlags = s.Global;
+        p_.PutInForce(s.Place);
+        // What the stage wrote meanwhile is nobody's to read.
+        if (AfterMove) AfterMove();
+    }
 
     void Expand(int id)
     {
-        Restore(id);
+        // A stop waits for a click or offers its answers; C only when it has a label.
         std::vector<std::pair<std::string, void (TPlayer::*)()>> moves;
-        if (p_.CanAdvance) {
-            moves.push_back({"click", &TPlayer::MbtnClick});
-        } else if (p_.Abtn.Visible) {
-            auto caption = [](const char* letter, const TLabelState& b) {
-                return std::string(letter) + "\u300C" + SjisToUtf8(b.Caption) + "\u300D";
+        {
+            const TStoryPosition& at = States[static_cast<size_t>(id)].Place;
+            auto caption = [](const char* letter, const std::string& sjis) {
+                return std::string(letter) + "\u300C" + SjisToUtf8(sjis) + "\u300D";
             };
-            moves.push_back({caption("A", p_.Abtn), &TPlayer::AbtnClick});
-            moves.push_back({caption("B", p_.Bbtn), &TPlayer::BbtnClick});
-            if (p_.Cbtn.Visible) moves.push_back({caption("C", p_.Cbtn), &TPlayer::CbtnClick});
+            if (at.CanAdvance) {
+                moves.push_back({"click", &TPlayer::MbtnClick});
+            } else {
+                moves.push_back({caption("A", at.AbtnCaption), &TPlayer::AbtnClick});
+                moves.push_back({caption("B", at.BbtnCaption), &TPlayer::BbtnClick});
+                if (OffersC(at)) moves.push_back({caption("C", at.CbtnCaption), &TPlayer::CbtnClick});
+            }
         }
         for (const auto& [name, move] : moves) {
-            Restore(id);
             Edge e{name, Outcome::Stop, -1, 0, {}};
             ended_ = -1;
             try {
+                Restore(id);
                 p_.UnlockInput();
                 (p_.*move)();
             } catch (const Exception& x) {
                 e.Kind = Outcome::Error;
-                e.Place = AuthorLine(p_.LineOrigins, p_.LineCursor);
+                e.Place = p_.Script->AuthorLine(p_.LineCursor);
                 e.Message = x.Message();
             }
             if (e.Kind != Outcome::Error && ended_ >= 0) {
                 e.Kind = Outcome::Ending;
-                e.Place = AuthorLine(p_.LineOrigins, ended_);
+                e.Place = p_.Script->AuthorLine(ended_);
             }
             // After an ending the reader may read again, with the global flags kept.
             if (e.Kind != Outcome::Error) e.Target = Add();
@@ -115,12 +139,14 @@ private:
     }
 
 public:
+    std::function<void()> AfterMove;
+
     void OnLine(int i)
     {
-        if (i < 0 || i >= p_.ScenarioLines.Count()) return;
-        if (static_cast<size_t>(i) >= Shown.size()) Shown.resize(static_cast<size_t>(p_.ScenarioLines.Count()), 0);
+        if (i < 0 || i >= p_.Script->Lines.Count()) return;
+        if (static_cast<size_t>(i) >= Shown.size()) Shown.resize(static_cast<size_t>(p_.Script->Lines.Count()), 0);
         Shown[static_cast<size_t>(i)] = 1;
-        if (LineHead(p_.ScenarioLines.Get(i)) == ".e") ended_ = i;
+        if (LineHead(p_.Script->Lines.Get(i)) == ".e") ended_ = i;
     }
 
 private:
@@ -152,7 +178,8 @@ int RunExplore(const std::string& path, std::ostream& out, std::ostream& err, si
     p.ScenarioPath = AbsolutePath(path);
     p.ScenarioFolder = ExtractFilePath(p.ScenarioPath);
     try {
-        p.LoadScenario();
+        p.Script = ReadScript(p.ScenarioPath);
+        p.SetTitle(std::string(p.Script->Line(0)));
     } catch (const Exception& e) {
         err << "qorix: " << e.Message() << '\n';
         return 2;
@@ -164,6 +191,7 @@ int RunExplore(const std::string& path, std::ostream& out, std::ostream& err, si
 
     Explorer x(p, maxStates);
     p.OnLine = [&x](int i) { x.OnLine(i); };
+    x.AfterMove = [&stage] { stage.Transcript.clear(); };
     x.Add();
     x.Run();
     stage.Transcript.clear();
@@ -255,10 +283,10 @@ int RunExplore(const std::string& path, std::ostream& out, std::ostream& err, si
     // Text lines no path shows, by the author's line.
     std::map<int, std::string> never;
     std::set<int> shownLines;
-    const TLineStore& lines = p.ScenarioLines;
+    const TLineStore& lines = p.Script->Lines;
     x.Shown.resize(static_cast<size_t>(lines.Count()), 0);
     for (int i = 1; i < lines.Count(); ++i) {
-        const int a = AuthorLine(p.LineOrigins, i);
+        const int a = p.Script->AuthorLine(i);
         if (x.Shown[static_cast<size_t>(i)]) shownLines.insert(a);
         const std::string_view l = lines.Get(i);
         if (!l.empty() && l[0] != '.' && LineHead(l) != "**") never.emplace(a, std::string(l));

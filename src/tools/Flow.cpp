@@ -3,7 +3,7 @@
 #include <deque>
 
 #include "interp/Arguments.h"
-#include "interp/LabelSearch.h"
+#include "scenario/LabelSearch.h"
 
 namespace {
 

@@ -246,7 +246,7 @@ const Row kRows[] = {
      [](Catalog& c) {
          // Plays on: the title is empty, the two padding lines are shown, the
          // next click ends the story and the one after starts it again.
-         EXPECT_EQ(c.F().ScenarioLines.Lines(), (Lines{"", "", "", ".w", ".e"}));
+         EXPECT_EQ(c.F().Script->Lines.Lines(), (Lines{"", "", "", ".w", ".e"}));
          EXPECT_EQ(c.tw.Form->windowTitle(), QString());
          EXPECT_EQ(c.F().TextLineIndex, 2);
          c.Click();
@@ -257,7 +257,7 @@ const Row kRows[] = {
     {"BinaryGarbage", StartWindow, OpenScenario(Garbage(65536)), {},
      [](Catalog& c) {
          // Plays on: every line is shown as text, page by page, to the end.
-         const int lines = c.F().ScenarioLines.Count();
+         const int lines = c.F().Script->Lines.Count();
          EXPECT_GT(lines, 400);
          int clicks = 0;
          while (c.F().LineCursor != 1 && clicks < lines) {
@@ -272,7 +272,7 @@ const Row kRows[] = {
      [](Catalog& c) {
          // Plays on: the line is broken into display lines of 40 letters,
          // the first of them the title.
-         EXPECT_EQ(c.F().ScenarioLines.Count(), (10 << 20) / 40 + 2);
+         EXPECT_EQ(c.F().Script->Lines.Count(), (10 << 20) / 40 + 2);
          EXPECT_EQ(c.tw.Form->windowTitle(), QString(40, 'a'));
          EXPECT_EQ(c.Captions(), Lines(10, std::string(40, 'a')));
          c.Click();
@@ -291,7 +291,7 @@ const Row kRows[] = {
      [](Catalog& c) {
          // The choice has no target lines after it: no answer is offered,
          // and every click reports the same line again.
-         EXPECT_EQ(c.F().ScenarioLines.Lines(), (Lines{"T", "a", "b", ".?", ".w", ".e"}));
+         EXPECT_EQ(c.F().Script->Lines.Lines(), (Lines{"T", "a", "b", ".?", ".w", ".e"}));
          EXPECT_EQ(c.Captions()[1], "b");
          EXPECT_TRUE(!c.F().Abtn.Visible);
          EXPECT_EQ(c.F().LineCursor, 3);

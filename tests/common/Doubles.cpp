@@ -82,7 +82,7 @@ void TestWindow::UseLines(const std::vector<std::string>& lines)
 {
     if (!Form) Create();
     Form->Player.ResetPlayer();
-    Form->Player.ScenarioLines = TLineStore(lines);
+    Form->Player.Script = TScript::FromLines(lines);
     Form->Player.ScenarioFolder = Folder;
     Form->SyncView();
 }
@@ -121,7 +121,7 @@ void TestPlayer::UseLines(const std::vector<std::string>& lines)
 {
     if (!Player) Create();
     Player->ResetPlayer();
-    Player->ScenarioLines = TLineStore(lines);
+    Player->Script = TScript::FromLines(lines);
     Player->ScenarioFolder = Folder;
 }
 

@@ -1,7 +1,7 @@
 // The label search: nearest at or after the cursor, then from the top.
 #include <gtest/gtest.h>
 
-#include "interp/LabelSearch.h"
+#include "scenario/LabelSearch.h"
 
 namespace {
 

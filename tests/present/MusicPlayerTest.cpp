@@ -453,7 +453,7 @@ TEST_F(DiskAudio, MissingTrackRaisesTheDeviceErrorAndTheNextClickPassesOverIt)
     {
         AudioWindow a(W);
         const std::string name = S("曲.mid");
-        a.Form->ScenarioLines = TLineStore({"T", ".m " + name, "text", ".w", ".e"});
+        a.Form->Script = TScript::FromLines(std::vector<std::string>{"T", ".m " + name, "text", ".w", ".e"});
         const auto click = [&] { a.Form->Guarded([&] { a.Form->MbtnClick(); }); };
         click();
         ASSERT_EQ(W.Dialogs.Messages.size(), 1u);

@@ -46,7 +46,7 @@ protected:
     void ExpectNoScenario()
     {
         EXPECT_FALSE(F().CanAdvance);
-        EXPECT_EQ(F().ScenarioLines.Lines(), (Lines{"", "", "", ".e"}));
+        EXPECT_EQ(F().Script->Lines.Lines(), (Lines{"", "", "", ".e"}));
         EXPECT_EQ(F().ScenarioPath, "mepla");
         EXPECT_FALSE(F().SaveEnabled);
         EXPECT_FALSE(F().LoadEnabled);
@@ -60,7 +60,7 @@ TEST_F(OpenScenarioTest, TextFileIsBrokenCopiedExpandedAndPlayed)
     const std::string path = tw.WriteFile("story.txt", S("題名") + "\r\n" + Rep(A, 25) + "\r\n" + S("「次」"));
     Drop(path);
     EXPECT_TRUE(tw.Dialogs.Messages.empty());
-    EXPECT_EQ(F().ScenarioLines.Lines(), (Lines{S("題名"), Rep(A, 20), Rep(A, 5), ".w", S("「次」"), ".w", ".e"}));
+    EXPECT_EQ(F().Script->Lines.Lines(), (Lines{S("題名"), Rep(A, 20), Rep(A, 5), ".w", S("「次」"), ".w", ".e"}));
     // The working copy holds the broken lines, before terminator and expansion.
     EXPECT_EQ(ReadFileBytes(tw.Folder + "tempsnr"), S("題名") + "\r\n" + Rep(A, 20) + "\r\n" + Rep(A, 5) + "\r\n" + S("「次」") + "\r\n");
     EXPECT_EQ(tw.Stage.Title, S("題名"));
@@ -90,7 +90,7 @@ TEST_P(ExtensionTest, OnlyTxtInEitherCaseIsBroken)
     EXPECT_TRUE(tw.Dialogs.Messages.empty());
     const Lines broken{"T", Rep(A, 20), A, ".w", ".e"};
     const Lines whole{"T", Rep(A, 21), "", "", "", ".w", ".e"};
-    EXPECT_EQ(F().ScenarioLines.Lines(), GetParam().broken ? broken : whole);
+    EXPECT_EQ(F().Script->Lines.Lines(), GetParam().broken ? broken : whole);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ExtensionTest,
@@ -102,7 +102,7 @@ TEST_F(OpenScenarioTest, LongCommentInTextLosesOnlyItsFirstDisplayLine)
 {
     Drop(tw.WriteFile("c.txt", "T\na\n//" + Rep(A, 19) + S("「続き") + "\n"));
     // The continuation begins with a bracket and waits like any paragraph.
-    EXPECT_EQ(F().ScenarioLines.Lines(), (Lines{"T", "a", ".w", S("「続き"), ".w", ".e"}));
+    EXPECT_EQ(F().Script->Lines.Lines(), (Lines{"T", "a", ".w", S("「続き"), ".w", ".e"}));
 }
 
 TEST_F(OpenScenarioTest, MissingFileLeavesNoScenario)
@@ -198,7 +198,7 @@ TEST_F(OpenScenarioTest, CancelledDialogChangesNothing)
     EXPECT_EQ(tw.Dialogs.OpenShown, 1);
     EXPECT_TRUE(tw.Dialogs.Messages.empty());
     EXPECT_EQ(F().ScenarioPath, "");
-    EXPECT_EQ(F().ScenarioLines.Lines(), (Lines{"", "", ""}));
+    EXPECT_EQ(F().Script->Lines.Lines(), (Lines{"", "", ""}));
 }
 
 TEST_F(OpenScenarioTest, UnreadableScenarioIsNamedAndLeavesNoScenario)

@@ -112,8 +112,8 @@ TEST(PieceReading, TheOpenedTextIsTheWholeFilesAndSoIsItsWorkingCopy)
     EXPECT_TRUE(ReadFileBytes(tw.Folder + "tempsnr") == copy);
     whole.Origins.assign(whole.Lines.size(), 1);
     CompleteScenario(whole);
-    EXPECT_TRUE(tw.Player->ScenarioLines.Lines() == whole.Lines);
-    EXPECT_EQ(tw.Player->LineOrigins.size(), whole.Lines.size());
+    EXPECT_TRUE(tw.Player->Script->Lines.Lines() == whole.Lines);
+    EXPECT_EQ(tw.Player->Script->Origins.size(), whole.Lines.size());
 }
 
 // The working copy is written while the file is read: a file that fails

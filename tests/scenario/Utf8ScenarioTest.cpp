@@ -163,11 +163,11 @@ TEST_F(ScenarioFileTest, Utf8TwinPlaysAndSavesAsItsShiftJisTwin)
     const std::string sjis = tp.WriteFile("sjis/story.snr", S(text.c_str()));
     const std::string utf8 = tp.WriteFile("utf8/story.snr", kBom + text);
     Open(sjis);
-    const std::vector<std::string> sjisLines = tp.Player->ScenarioLines.Lines();
+    const std::vector<std::string> sjisLines = tp.Player->Script->Lines.Lines();
     const std::string sjisCopy = ReadFileBytes(tp.Folder + "tempsnr");
     tp.Player->Guarded([&] { tp.Player->Save1Click(); });
     Open(utf8);
-    EXPECT_EQ(tp.Player->ScenarioLines.Lines(), sjisLines);
+    EXPECT_EQ(tp.Player->Script->Lines.Lines(), sjisLines);
     EXPECT_EQ(ReadFileBytes(tp.Folder + "tempsnr"), sjisCopy);
     tp.Player->Guarded([&] { tp.Player->Save1Click(); });
     // Only the two notices of the saves, no error.

@@ -31,7 +31,7 @@ TEST(FirstFrame, TheArgumentOpensAfterTheWindowHasPainted)
     t.ArgumentAfterFirstFrame = true;
     TMainForm& f = t.Create(story);
     // Constructed, not yet shown: the title screen, nothing opened.
-    EXPECT_EQ(f.Player.ScenarioLines.Lines(), (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(f.Player.Script->Lines.Lines(), (std::vector<std::string>{"", "", ""}));
     EXPECT_TRUE(t.Sleeper.Sleeps.empty());
 
     PaintCounter counter;
@@ -43,10 +43,10 @@ TEST(FirstFrame, TheArgumentOpensAfterTheWindowHasPainted)
     f.show();
     QElapsedTimer clock;
     clock.start();
-    while (f.Player.ScenarioLines.Count() <= 3 && clock.elapsed() < 5000)
+    while (f.Player.Script->Lines.Count() <= 3 && clock.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_GT(f.Player.ScenarioLines.Count(), 3);
-    EXPECT_EQ(f.Player.ScenarioLines.Get(0), "Story");
+    ASSERT_GT(f.Player.Script->Lines.Count(), 3);
+    EXPECT_EQ(f.Player.Script->Lines.Get(0), "Story");
     EXPECT_GT(paintsAtFirstWait, 0);  // the pause came after a painted frame
     EXPECT_EQ(t.Sleeper.Sleeps, std::vector<int>{100});
 }
@@ -58,5 +58,5 @@ TEST(FirstFrame, AWindowNeverShownOpensItAtOnceWhenNotAsked)
     TestWindow t;
     const std::string story = t.WriteFile("story.snr", "Story\r\nfirst line\r\n.w\r\n.e\r\n");
     TMainForm& f = t.Create(story);
-    EXPECT_EQ(f.Player.ScenarioLines.Get(0), "Story");
+    EXPECT_EQ(f.Player.Script->Lines.Get(0), "Story");
 }

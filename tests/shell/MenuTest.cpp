@@ -198,7 +198,7 @@ TEST(MenuEnabling, OpeningAScenario)
     w.Create();
     w.Form->Player.ScenarioPath = path;
     w.Form->Player.OpenScenario();
-    ASSERT_GT(w.Form->Player.ScenarioLines.Count(), 3) << "the scenario was loaded";
+    ASSERT_GT(w.Form->Player.Script->Lines.Count(), 3) << "the scenario was loaded";
     EXPECT_EQ(EnabledOf(*w.Form), (Enabled{true, true, false}));
 
     // A missing file: no bookmarks.
@@ -218,7 +218,7 @@ TEST(MenuEnabling, LoadingABookmark)
     w.Create();
     w.Form->Player.ScenarioPath = path;
     w.Form->Player.OpenScenario();
-    ASSERT_GT(w.Form->Player.ScenarioLines.Count(), 3) << "the scenario was loaded";
+    ASSERT_GT(w.Form->Player.Script->Lines.Count(), 3) << "the scenario was loaded";
     ASSERT_GT(w.Form->Player.SaveLines.Count(), 0) << "its save file was made";
     w.Form->MbtnClick();  // a page turn: the re-read command is on
     ASSERT_TRUE(w.Form->MaeDoc->isEnabled());

@@ -55,7 +55,7 @@ TEST(StartUp, StateAfterStartWithoutArgument)
     }
     for (int level = 1; level <= 5; ++level) EXPECT_FALSE(f.Player.MaskPics[level].isNull()) << level;
     EXPECT_FALSE(f.Player.CanAdvance);
-    EXPECT_EQ(f.Player.ScenarioLines.Lines(), (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(f.Player.Script->Lines.Lines(), (std::vector<std::string>{"", "", ""}));
     EXPECT_EQ(f.Player.SaveLines.Count(), 0);
     for (unsigned char g : f.Player.GlobalFlags) EXPECT_EQ(g, 0);
     EXPECT_TRUE(f.acceptDrops());
@@ -137,7 +137,7 @@ TEST(StartUp, ScenarioArgumentIsOpenBeforeTheWindowIsShown)
     TestWindow w;
     const std::string path = w.WriteFile("story.txt", "Story\r\nThe first line.\r\n");
     TMainForm& f = w.Create(path);
-    ASSERT_GT(f.Player.ScenarioLines.Count(), 3) << "the scenario was loaded";
+    ASSERT_GT(f.Player.Script->Lines.Count(), 3) << "the scenario was loaded";
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(f.Player.ScenarioPath, path);
     EXPECT_EQ(w.Captions()[0], "The first line.");
@@ -201,13 +201,13 @@ TEST(Close, EveryWayAsksAndNoLeavesEverything)
         Busy(w);
         TMainForm& f = *w.Form;
         const auto captions = w.Captions();
-        const auto lines = f.Player.ScenarioLines.Lines();
+        const auto lines = f.Player.Script->Lines.Lines();
         const int cursor = f.Player.LineCursor;
         w.Dialogs.YesNoAnswers = {false};
         way(f);
         EXPECT_EQ(w.Dialogs.Messages, (std::vector<std::string>{kCloseQuestion}));
         EXPECT_EQ(w.Captions(), captions);
-        EXPECT_EQ(f.Player.ScenarioLines.Lines(), lines);
+        EXPECT_EQ(f.Player.Script->Lines.Lines(), lines);
         EXPECT_EQ(f.Player.LineCursor, cursor);
         EXPECT_TRUE(f.Player.CanAdvance);
         EXPECT_TRUE(f.Save->isEnabled());
@@ -231,7 +231,7 @@ TEST(Close, YesReleasesTheListsAndRestoresTheDisplay)
     f.show();
     EXPECT_TRUE(f.close());
     EXPECT_FALSE(f.isVisible());
-    EXPECT_EQ(f.Player.ScenarioLines.Count(), 0);
+    EXPECT_EQ(f.Player.Script->Lines.Count(), 0);
     EXPECT_EQ(f.Player.SaveLines.Count(), 0);
     EXPECT_EQ(f.Player.RecentList.Count(), 0);
     EXPECT_EQ(w.Display.Applied, (std::vector<long>{2, 1}));

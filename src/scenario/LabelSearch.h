@@ -17,9 +17,11 @@ int FindLabel(const TLineStore& lines, const std::string& name, int cursor);
 class TLabelIndex {
 public:
     int Find(const TLineStore& lines, const std::string& name, int cursor);
+    // Indexes the lines; Lookup then answers for them without changing the index.
+    void Build(const TLineStore& lines);
+    int Lookup(const TLineStore& lines, const std::string& name, int cursor) const;
 
 private:
-    void Build(const TLineStore& lines);
     bool built_ = false;
     unsigned long long generation_ = 0;
     std::unordered_map<std::string, std::vector<int>> positions_;  // name -> ascending line indices

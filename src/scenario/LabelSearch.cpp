@@ -1,4 +1,4 @@
-#include "interp/LabelSearch.h"
+#include "scenario/LabelSearch.h"
 
 #include <algorithm>
 
@@ -32,6 +32,11 @@ void TLabelIndex::Build(const TLineStore& lines)
 int TLabelIndex::Find(const TLineStore& lines, const std::string& name, int cursor)
 {
     if (!built_ || generation_ != lines.Generation()) Build(lines);
+    return Lookup(lines, name, cursor);
+}
+
+int TLabelIndex::Lookup(const TLineStore& lines, const std::string& name, int cursor) const
+{
     const auto it = positions_.find(name);
     if (it == positions_.end()) return -1;
     const std::vector<int>& at = it->second;

@@ -1,0 +1,49 @@
+// An open scenario: the lines the interpreter runs, the author's line each came
+// from, and the index of its labels. It never changes once read, so the
+// player, the checker, the flow graph and the explorer share one by reference
+// however many places in the story they hold.
+#pragma once
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/LineStore.h"
+#include "scenario/LabelSearch.h"
+#include "scenario/Loading.h"
+
+class TScript {
+public:
+    TScript(TLineStore lines, std::vector<int> origins);
+    TScript(const TScript&) = delete;
+    TScript& operator=(const TScript&) = delete;
+
+    const TLineStore Lines;
+    // The author's line (1-based) of each line; empty for lines no file gave.
+    const std::vector<int> Origins;
+
+    int Count() const { return Lines.Count(); }
+    // Checked: an index outside the script raises EListError.
+    std::string_view Line(int index) const { return Lines.Get(index); }
+    // The author's line of a line index; 0 outside the script or for lines no file gave.
+    int AuthorLine(int index) const { return ::AuthorLine(Origins, index); }
+    // The line a jump from cursor to the label goes to; -1 when none (see FindLabel).
+    int FindLabel(const std::string& name, int cursor) const { return labels_.Lookup(Lines, name, cursor); }
+
+    // A script of given lines, with no author's file behind them.
+    static std::shared_ptr<const TScript> FromLines(const std::vector<std::string>& lines);
+    static std::shared_ptr<const TScript> FromLines(std::initializer_list<std::string_view> lines);
+
+private:
+    TLabelIndex labels_;
+};
+
+using TScriptRef = std::shared_ptr<const TScript>;
+
+// Reads a scenario file as the player opens it: a UTF-8 file converted, a
+// plain text broken into display lines, a short list padded, the shorthands
+// expanded and the terminator appended. copy, when given, receives each line
+// as the file gives it (the working copy). The one way every part of the
+// program reads a scenario; raises the file's errors.
+TScriptRef ReadScript(const std::string& path, const ScenarioLineSink& copy = {});
