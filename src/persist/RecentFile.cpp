@@ -1,25 +1,34 @@
 // The recent-file list file: read into the three recent entries at start-up,
 // written back from them at shutdown.
-#include "player/Player.h"
+#include "persist/RecentList.h"
 
-std::string TPlayer::RecentFilePath() const { return ProgramFolder + BaseName + ".rdf"; }
-
-void TPlayer::LoadRecentFile()
+void TRecentList::Load(const std::string& path)
 {
-    const std::string path = RecentFilePath();
-    if (!FileExists(path)) RecentList.SaveToFile(path);
-    RecentList.LoadFromFile(path);
-    if (RecentList.Count() < 5)
-        for (int i = 0; i < 3; ++i) RecentList.Add("");
-    RecentList.SaveToFile(path);
-    for (int n = 1; n <= 3; ++n) SetRirekiCaption(n, RecentList.Get(n - 1));
+    if (!FileExists(path)) Lines.SaveToFile(path);
+    Lines.LoadFromFile(path);
+    if (Lines.Count() < 5)
+        for (int i = 0; i < 3; ++i) Lines.Add("");
+    Lines.SaveToFile(path);
+    for (size_t n = 0; n < 3; ++n) Entries[n] = Lines.Get(static_cast<int>(n));
 }
 
-void TPlayer::SaveRecentFile()
+void TRecentList::Save(const std::string& path)
 {
     // After a failed start-up load the list may be short; the entries still go
     // to their lines.
-    while (RecentList.Count() < 3) RecentList.Add("");
-    for (int n = 1; n <= 3; ++n) RecentList.Put(n - 1, RirekiCaption(n));
-    RecentList.SaveToFile(RecentFilePath());
+    while (Lines.Count() < 3) Lines.Add("");
+    for (size_t n = 0; n < 3; ++n) Lines.Put(static_cast<int>(n), Entries[n]);
+    Lines.SaveToFile(path);
+}
+
+void TRecentList::PutOnTop(const std::string& path)
+{
+    // The list file holds one path a line: a name with a line break in it
+    // would come back as two entries and push a real one out. Such a story
+    // still opens; it is only not remembered.
+    if (path.find_first_of("\r\n") != std::string::npos) return;
+    if (Entries[0] == path) return;
+    if (Entries[1] != path) Entries[2] = Entries[1];
+    Entries[1] = Entries[0];
+    Entries[0] = path;
 }

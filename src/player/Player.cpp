@@ -33,7 +33,7 @@ bool AnswerOnOffer(const TPlayer& f)
 } // namespace
 
 TPlayer::TPlayer(Stage& stage, IMusicPlayer& music, ISoundPlayer& sound)
-    : stage_(stage), music_(music), sound_(sound)
+    : SaveFile(stage), stage_(stage), music_(music), sound_(sound)
 {
     for (int n = 7; n <= 10; ++n) TextLines[static_cast<size_t>(n - 1)].Caption = Utf8ToSjis(kStartCaptions[n - 7]);
     BackPic.Bounds = QRect(376, 56, 33, 33);
@@ -105,8 +105,8 @@ void TPlayer::Start(const std::string& programFolder)
     GlobalFlags.fill(0);
     CanAdvance = false;
     Script = TScript::FromLines({"", "", ""});
-    SaveLines.Clear();
-    RecentList.Clear();
+    SaveFile.Lines.Clear();
+    Recent.Lines.Clear();
     // A step that fails is reported and start-up goes on.
     Guarded([this] { LoadRecentFile(); });
 }
@@ -114,9 +114,9 @@ void TPlayer::Start(const std::string& programFolder)
 void TPlayer::Close()
 {
     Script = TScript::FromLines(std::vector<std::string>());
-    SaveLines.Clear();
+    SaveFile.Lines.Clear();
     Guarded([this] { SaveRecentFile(); });
-    RecentList.Clear();
+    Recent.Lines.Clear();
 }
 
 void TPlayer::ResetPlayer()
@@ -206,17 +206,15 @@ void TPlayer::FormKeyPress(int ch)
     }
 }
 
-std::string TPlayer::RirekiCaption(int n) const
-{
-    return n >= 1 && n <= 3 ? Rireki[static_cast<size_t>(n - 1)] : std::string();
-}
+std::string TPlayer::RecentFilePath() const { return ProgramFolder + BaseName + ".rdf"; }
 
-void TPlayer::SetRirekiCaption(int n, const std::string& bytes)
+void TPlayer::LoadRecentFile()
 {
-    if (n < 1 || n > 3) return;
-    Rireki[static_cast<size_t>(n - 1)] = bytes;
+    Recent.Load(RecentFilePath());
     stage_.Changed();
 }
+
+void TPlayer::SaveRecentFile() { Recent.Save(RecentFilePath()); }
 
 bool IsScenarioFileName(const std::string& path)
 {

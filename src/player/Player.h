@@ -14,9 +14,11 @@
 #include <string>
 
 #include "persist/Bookmark.h"
+#include "persist/RecentList.h"
+#include "persist/SaveFile.h"
 #include "player/PlayerState.h"
-#include "player/Services.h"
-#include "player/Stage.h"
+#include "base/Services.h"
+#include "base/Stage.h"
 #include "present/PictureCache.h"
 #include "widgets/JpegImage.h"
 #include "widgets/SpriteStrip.h"
@@ -30,6 +32,10 @@ public:
     Stage& GetStage() { return stage_; }
     IMusicPlayer& BGMPlayer() { return music_; }
     ISoundPlayer& SoundPlayer() { return sound_; }
+
+    // The save file of the open scenario, and the recent list.
+    TSaveFile SaveFile;
+    TRecentList Recent;
 
     // Loaders of the pictures and the sprite that places persons.
     TJPEGImage BackPic, PersonPic, SubPic;
@@ -173,8 +179,6 @@ public:
     std::string RecentFilePath() const;
     void LoadRecentFile();
     void SaveRecentFile();
-    std::string RirekiCaption(int n) const;  // n = 1..3
-    void SetRirekiCaption(int n, const std::string& bytes);
 
     // ---- Scenario files (src/scenario) ----------------------------------
     void OpenScenario();

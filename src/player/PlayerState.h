@@ -12,6 +12,7 @@
 #include "base/LineList.h"
 #include "base/LineStore.h"
 #include "scenario/Script.h"
+#include "scenario/StoryPosition.h"
 #include "present/Masks.h"
 
 // A text label as the reader sees it.
@@ -75,7 +76,7 @@ struct PlayerState {
     int ScreenWidth = 0, ScreenHeight = 0;
     bool CanAdvance = false;
     std::array<unsigned char, 50> StoryFlags{};
-    std::array<unsigned char, 30> GlobalFlags{};
+    TGlobalFlags GlobalFlags{};
     bool InputLocked = false;
     // ShadowLabel1 ... ShadowLabel10, top to bottom.
     std::array<TLabelState, 10> TextLines;
@@ -97,9 +98,6 @@ struct PlayerState {
     TScriptRef Script = TScript::FromLines({"", "", ""});
     int LineCursor = 0;
     std::string ProgramFolder;
-    TStringList SaveLines;
-    TStringList RecentList;
-    int SaveCursor = 0;
     std::string BackPicName;
     std::string SubPicName;
     std::array<std::string, 5> PersonPicName;  // slots 1 to 4; [0] unused
@@ -115,8 +113,6 @@ struct PlayerState {
     TLabelState Abtn{"\x82\x60\x83\x7b\x83\x5e\x83\x93", qRgb(128, 128, 128), false};  // "Ａボタン"
     TLabelState Bbtn{"\x82\x61\x83\x7b\x83\x5e\x83\x93", qRgb(128, 128, 128), false};  // "Ｂボタン"
     TLabelState Cbtn{"\x82\x62\x83\x7b\x83\x5e\x83\x93", qRgb(128, 128, 128), false};  // "Ｃボタン"
-    // The recent entries Rireki1 ... Rireki3: scenario paths, most recent first.
-    std::array<std::string, 3> Rireki;
     // The menu commands the key map and the shortcuts ask about. Only the
     // first three ever change.
     bool SaveEnabled = false;

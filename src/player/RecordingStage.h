@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "player/PlayerState.h"
-#include "player/Services.h"
-#include "player/Stage.h"
+#include "base/Services.h"
+#include "base/Stage.h"
 
 class TRecordingStage : public Stage {
 public:

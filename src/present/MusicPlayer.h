@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "player/Services.h"
+#include "base/Services.h"
 
 std::unique_ptr<IMusicPlayer> CreateMusicPlayer();
 // Raises the player's message (EMCIDeviceError naming the file) unless file

@@ -26,20 +26,6 @@ void EnterNoScenario(TPlayer& f)
     f.SetTitle(f.ProductName);
 }
 
-// The most recent first; a path already listed moves up instead of being added twice.
-void PutOnTop(TPlayer& f, const std::string& path)
-{
-    // The list file holds one path a line: a name with a line break in it
-    // would come back as two entries and push a real one out. Such a story
-    // still opens; it is only not remembered.
-    if (path.find_first_of("\r\n") != std::string::npos) return;
-    const std::string r1 = f.RirekiCaption(1), r2 = f.RirekiCaption(2);
-    if (r1 == path) return;
-    if (r2 != path) f.SetRirekiCaption(3, r2);
-    f.SetRirekiCaption(2, r1);
-    f.SetRirekiCaption(1, path);
-}
-
 } // namespace
 
 void TPlayer::OpenScenario()
@@ -69,7 +55,8 @@ void TPlayer::OpenScenario()
     // once the player is started from another one.
     ScenarioPath = AbsolutePath(ScenarioPath);
     ScenarioFolder = ExtractFilePath(ScenarioPath);
-    PutOnTop(*this, ScenarioPath);
+    Recent.PutOnTop(ScenarioPath);
+    stage_.Changed();
     GlobalFlags.fill(0);
     try {
         LoadScenario();
@@ -118,7 +105,7 @@ void TPlayer::Rireki3Click() { RirekiClick(3); }
 
 void TPlayer::RirekiClick(int n)
 {
-    const std::string path = RirekiCaption(n);
+    const std::string path = Recent.Entry(n);
     if (path.empty()) return;
     ScenarioPath = path;
     OpenScenario();

@@ -40,3 +40,7 @@ inline bool SameCourse(const TStoryPosition& a, const TStoryPosition& b)
            a.BackPicName == b.BackPicName && a.SubPicName == b.SubPicName && a.PersonPicName == b.PersonPicName &&
            a.MusicName == b.MusicName;
 }
+
+// The global flags g00 to g29: kept in the save file across readings, never
+// in a bookmark.
+using TGlobalFlags = std::array<unsigned char, 30>;

@@ -323,10 +323,10 @@ void TMainForm::SyncView()
     }
     QAction* const recent[] = {Rireki1, Rireki2, Rireki3};
     for (size_t n = 0; n < 3; ++n) {
-        const QByteArray bytes = QByteArray::fromStdString(Player.Rireki[n]);
+        const QByteArray bytes = QByteArray::fromStdString(Player.Recent.Entries[n]);
         if (recent[n]->data().toByteArray() == bytes && !recent[n]->text().isNull()) continue;
         recent[n]->setData(bytes);
-        QString shown = DisplayName(Player.Rireki[n]);
+        QString shown = DisplayName(Player.Recent.Entries[n]);
         shown.replace(QLatin1Char('&'), QLatin1String("&&"));
         recent[n]->setText(shown);
     }

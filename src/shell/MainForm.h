@@ -16,7 +16,7 @@
 #include <string>
 
 #include "player/Player.h"
-#include "player/Stage.h"
+#include "base/Stage.h"
 #include "shell/Platform.h"
 #include "widgets/Image.h"
 #include "widgets/ShadowLabel.h"

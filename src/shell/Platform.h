@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "player/Services.h"
+#include "base/Services.h"
 
 // The display-mode service.
 struct DisplayMode {

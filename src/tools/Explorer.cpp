@@ -186,7 +186,7 @@ int RunExplore(const std::string& path, std::ostream& out, std::ostream& err, si
     }
     // No save file: the global flags stay in memory, and the author's save
     // file is left as it is.
-    p.SaveLines.Clear();
+    p.SaveFile.Lines.Clear();
     p.CanAdvance = true;
 
     Explorer x(p, maxStates);

@@ -288,7 +288,7 @@ TEST_F(CommandPlayTest, StoryFlagsLastOneReadingAndGlobalFlagsTheScenario)
     Lines({"T", ".! g03", ".. Again", ".. nothing", ".f f01 on", ".f g03 on", "**Again", ".! f01", ".. nothing",
            ".. Off", "story on", ".w", ".e", "**Off", "story off", ".w", ".e"});
     F().ScenarioPath = W.Folder + "s.snr";
-    F().SaveLines = TStringList({"0", "sav_1", "sav_2", "sav_3"});
+    F().SaveFile.Lines = TStringList({"0", "sav_1", "sav_2", "sav_3"});
     Click();
     EXPECT_EQ(W.Captions()[0], "story on");
     Click();  // ".e"

@@ -116,7 +116,7 @@ TEST_F(CommandPlayTest, TheEndKeepsGlobalFlagsAndClearsTheRest)
     Lines({"T", ".f f01 on", ".f g05 on", ".m song.mid", ".b nothing", "text", ".w", ".e", "never"});
     // A save file to write the global flags into.
     F().ScenarioPath = W.Folder + "s.snr";
-    F().SaveLines = TStringList({"000000000000000000000000000000", "sav_1", "x", "sav_2", "sav_3"});
+    F().SaveFile.Lines = TStringList({"000000000000000000000000000000", "sav_1", "x", "sav_2", "sav_3"});
     Click();
     ASSERT_EQ(F().StoryFlags[1], 1);
     Click();

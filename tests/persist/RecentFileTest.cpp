@@ -11,7 +11,7 @@ namespace {
 class RecentFileTest : public ::testing::Test {
 protected:
     std::string Path() const { return tw.Folder + "mepla.rdf"; }
-    Lines Entries() { return {tw.Player->RirekiCaption(1), tw.Player->RirekiCaption(2), tw.Player->RirekiCaption(3)}; }
+    Lines Entries() { return {tw.Player->Recent.Entry(1), tw.Player->Recent.Entry(2), tw.Player->Recent.Entry(3)}; }
     TestPlayer tw;
 };
 

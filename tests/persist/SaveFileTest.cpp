@@ -129,7 +129,7 @@ TEST_F(SaveFileTest, ABookmarkSaveIsOneWriteOfFlagsAndRecord)
     Run(&TPlayer::Save1Click);
     EXPECT_EQ(writes, 1);
     EXPECT_EQ(FileLines(save)[0], "001" + std::string(27, '0'));
-    F().SaveLines.Put(93, "gone");
+    F().SaveFile.Lines.Put(93, "gone");
     F().GlobalFlags[3] = 1;
     Run(&TPlayer::Save3Click);
     EXPECT_EQ(writes, 2);
@@ -158,7 +158,7 @@ TEST_P(AcceptTest, KeptOrReplaced)
     EXPECT_TRUE(tw.Dialogs.Messages.empty());
     if (GetParam().accepted) {
         EXPECT_EQ(FileLines(save), file);
-        EXPECT_EQ(F().SaveLines.Lines(), file);
+        EXPECT_EQ(F().SaveFile.Lines.Lines(), file);
         EXPECT_EQ(F().GlobalFlags[0], 1);
         EXPECT_EQ(F().GlobalFlags[1], 0);  // "x" leaves the flag as it was
         EXPECT_EQ(F().GlobalFlags[2], 1);
@@ -421,12 +421,12 @@ TEST_F(SaveFileTest, NumberThatIsNoIntegerEndsTheLoadThere)
 TEST_F(SaveFileTest, MissingHeaderIsReportedWithoutConfirmation)
 {
     Open();
-    F().SaveLines.Put(47, "gone");
+    F().SaveFile.Lines.Put(47, "gone");
     F().GlobalFlags[1] = 1;
     Run(&TPlayer::Save2Click);
     Run(&TPlayer::Load2Click);
     EXPECT_EQ(tw.Dialogs.Messages, (Lines{"sav_2がみつからない", "sav_2がみつからない"}));
-    EXPECT_EQ(F().SaveCursor, 0);
+    EXPECT_EQ(F().SaveFile.Cursor, 0);
     // The global flags were written before the header was looked for.
     EXPECT_EQ(FileLines(save)[0], "01" + std::string(28, '0'));
 }
@@ -434,7 +434,7 @@ TEST_F(SaveFileTest, MissingHeaderIsReportedWithoutConfirmation)
 TEST_F(SaveFileTest, HeaderTooNearTheEndRaisesTheIndexError)
 {
     Open();
-    F().SaveLines.Lines().resize(100);  // six lines after "sav_3"
+    F().SaveFile.Lines.Lines().resize(100);  // six lines after "sav_3"
     Run(&TPlayer::Save3Click);
     Run(&TPlayer::Load3Click);
     ASSERT_EQ(tw.Dialogs.Messages.size(), 2u);
@@ -445,7 +445,7 @@ TEST_F(SaveFileTest, GlobalFlagsNeedMoreThanTwoLines)
 {
     Open();
     const std::string before = ReadFileBytes(save);
-    F().SaveLines = TStringList({"0", "sav_1"});
+    F().SaveFile.Lines = TStringList({"0", "sav_1"});
     Run(&TPlayer::WriteGlobalFlags);
     EXPECT_EQ(tw.Dialogs.Messages, (Lines{"gflagsaveで誤りがあります。"}));
     EXPECT_EQ(ReadFileBytes(save), before);

@@ -42,7 +42,7 @@ protected:
         tw.Dialogs.OpenAnswers.push_back(path);
         F().Guarded([&] { F().SLoadClick(); });
     }
-    Lines RecentEntries() { return {F().RirekiCaption(1), F().RirekiCaption(2), F().RirekiCaption(3)}; }
+    Lines RecentEntries() { return {F().Recent.Entry(1), F().Recent.Entry(2), F().Recent.Entry(3)}; }
     void ExpectNoScenario()
     {
         EXPECT_FALSE(F().CanAdvance);
@@ -188,7 +188,7 @@ TEST_F(OpenScenarioTest, DroppedLongNameIsNotCut)
     Drop(path);
     EXPECT_TRUE(tw.Dialogs.Messages.empty());
     EXPECT_EQ(F().ScenarioPath, path);
-    EXPECT_EQ(F().RirekiCaption(1), path);
+    EXPECT_EQ(F().Recent.Entry(1), path);
     EXPECT_EQ(tw.Captions()[0], "long");
 }
 
@@ -208,7 +208,7 @@ TEST_F(OpenScenarioTest, UnreadableScenarioIsNamedAndLeavesNoScenario)
     Drop(path);
     EXPECT_EQ(tw.Dialogs.Messages, (Lines{"ﾌｧｲﾙ " + path + " は開けません"}));
     ExpectNoScenario();
-    EXPECT_EQ(F().RirekiCaption(1), path);
+    EXPECT_EQ(F().Recent.Entry(1), path);
     EXPECT_FALSE(std::filesystem::exists(tw.Folder + "pipe.ssv"));
 }
 

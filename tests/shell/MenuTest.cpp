@@ -219,7 +219,7 @@ TEST(MenuEnabling, LoadingABookmark)
     w.Form->Player.ScenarioPath = path;
     w.Form->Player.OpenScenario();
     ASSERT_GT(w.Form->Player.Script->Lines.Count(), 3) << "the scenario was loaded";
-    ASSERT_GT(w.Form->Player.SaveLines.Count(), 0) << "its save file was made";
+    ASSERT_GT(w.Form->Player.SaveFile.Lines.Count(), 0) << "its save file was made";
     w.Form->MbtnClick();  // a page turn: the re-read command is on
     ASSERT_TRUE(w.Form->MaeDoc->isEnabled());
     w.Form->Load3Click();

@@ -56,7 +56,7 @@ TEST(StartUp, StateAfterStartWithoutArgument)
     for (int level = 1; level <= 5; ++level) EXPECT_FALSE(f.Player.MaskPics[level].isNull()) << level;
     EXPECT_FALSE(f.Player.CanAdvance);
     EXPECT_EQ(f.Player.Script->Lines.Lines(), (std::vector<std::string>{"", "", ""}));
-    EXPECT_EQ(f.Player.SaveLines.Count(), 0);
+    EXPECT_EQ(f.Player.SaveFile.Lines.Count(), 0);
     for (unsigned char g : f.Player.GlobalFlags) EXPECT_EQ(g, 0);
     EXPECT_TRUE(f.acceptDrops());
     ASSERT_NE(f.ChangeDisplay, nullptr);
@@ -232,8 +232,8 @@ TEST(Close, YesReleasesTheListsAndRestoresTheDisplay)
     EXPECT_TRUE(f.close());
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(f.Player.Script->Lines.Count(), 0);
-    EXPECT_EQ(f.Player.SaveLines.Count(), 0);
-    EXPECT_EQ(f.Player.RecentList.Count(), 0);
+    EXPECT_EQ(f.Player.SaveFile.Lines.Count(), 0);
+    EXPECT_EQ(f.Player.Recent.Lines.Count(), 0);
     EXPECT_EQ(w.Display.Applied, (std::vector<long>{2, 1}));
     EXPECT_EQ(w.Display.Width, 1024);
     EXPECT_FALSE(f.ChangeDisplay->Changed);
