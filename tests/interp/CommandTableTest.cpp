@@ -29,14 +29,14 @@ TEST(CommandTable, EveryRowSaysWhatItDoesWhereItGoesAndWhatIsChecked)
     for (const TCommand& row : CommandTable()) {
         EXPECT_TRUE(row.Head.size() == 2 && row.Head[0] == '.') << Name(row) << " is not a dot and one byte";
         EXPECT_NE(row.Run, nullptr) << Name(row) << " does nothing";
-        EXPECT_NE(row.Flow, TFlow::Unset) << Name(row) << " has no kind of flow";
-        EXPECT_NE(row.Check, TCheck::Unset) << Name(row) << " has no check";
+        EXPECT_TRUE(row.Flow != TFlow::Unset) << Name(row) << " has no kind of flow";
+        EXPECT_TRUE(row.Check != TCheck::Unset) << Name(row) << " has no check";
         if (row.Flow != TFlow::Unset) {
             EXPECT_EQ(row.Stops, FlowStops(row.Flow)) << Name(row) << " stops the run unlike its kind of flow";
         }
         // A check of the argument needs an argument to check.
         if (row.Check == TCheck::Argument) {
-            EXPECT_NE(row.Argument, TArgument::None) << Name(row) << " checks an argument it does not read";
+            EXPECT_TRUE(row.Argument != TArgument::None) << Name(row) << " checks an argument it does not read";
         }
         if (row.Argument == TArgument::Level) {
             EXPECT_TRUE(row.Fallback >= 1 && row.Fallback <= 5) << Name(row) << " falls back to level " << row.Fallback;
