@@ -3,6 +3,7 @@
 
 #include "base/Convert.h"
 #include "interp/Arguments.h"
+#include "interp/FlagName.h"
 #include "scenario/LabelSearch.h"
 #include "player/Player.h"
 
@@ -47,18 +48,19 @@ void OfferChoice(TPlayer& f, const std::string& argument)
     f.ShowAnswers();
 }
 
-// The flag a ".f" or ".!" argument names (letter at byte 1, number at bytes 2
-// and 3); null when the letter names no set or the number lies outside it.
+// The flag a ".f" or ".!" argument names; null when the letter names no set
+// or the number lies outside it.
 static unsigned char* NamedFlag(TPlayer& f, const std::string& argument)
 {
-    const std::string letter = ArgBytes(argument, 1, 1);
-    const int number = StrToInt(ArgBytes(argument, 2, 2));
-    auto within = [number](const auto& flags) {
-        return number >= 0 && static_cast<size_t>(number) < flags.size();
-    };
-    if (letter == "f") return within(f.StoryFlags) ? &f.StoryFlags[static_cast<size_t>(number)] : nullptr;
-    if (letter == "g") return within(f.GlobalFlags) ? &f.GlobalFlags[static_cast<size_t>(number)] : nullptr;
-    return nullptr;
+    static_assert(std::tuple_size_v<decltype(TPlayer::StoryFlags)> == kStoryFlagCount);
+    static_assert(std::tuple_size_v<decltype(TPlayer::GlobalFlags)> == kGlobalFlagCount);
+    const TFlagName name = ParseFlagName(argument);
+    // Digits that make no number fail the line, whatever the letter: StrToInt
+    // raises the error the run reports.
+    if (!name.Number) StrToInt(name.Digits);
+    if (!name.Valid()) return nullptr;
+    const auto number = static_cast<size_t>(*name.Number);
+    return name.Set == TFlagSet::Story ? &f.StoryFlags[number] : &f.GlobalFlags[number];
 }
 
 void SetFlag(TPlayer& f, const std::string& argument)

@@ -5,6 +5,7 @@
 #include "base/Convert.h"
 #include "interp/Arguments.h"
 #include "interp/Branching.h"
+#include "interp/CommandTable.h"
 #include "player/Player.h"
 
 namespace {
@@ -137,15 +138,17 @@ int LevelOr(const std::string& argument, int fallback)
     return level >= 1 && level <= 5 ? level : fallback;
 }
 
+constexpr int kTintFallback = 1, kShadeFallback = 3;
+
 void Tint(TPlayer& f, const std::string& argument)
 {
-    f.FadeLevel = LevelOr(argument, 1);
+    f.FadeLevel = LevelOr(argument, kTintFallback);
     ComposeBatched(f);
 }
 
 void Shade(TPlayer& f, const std::string& argument)
 {
-    f.ShadeLevel = LevelOr(argument, 3);
+    f.ShadeLevel = LevelOr(argument, kShadeFallback);
     ComposeBatched(f);
 }
 
@@ -179,34 +182,66 @@ void FlagTest(TPlayer& f, const std::string& argument)
     TestFlag(f, argument);
 }
 
-// The command set: the letter after the dot, what it does, and whether the
-// run stops after its line. A new command is one row here and one function
-// above.
-struct CommandRow {
-    char Letter;
-    void (*Run)(TPlayer&, const std::string& argument);
-    bool Stops;
-};
+void Nothing(TPlayer&, const std::string&) {}
 
-constexpr bool Stop = true, Go = false;
-constexpr CommandRow kCommands[] = {
-    {'e', End, Stop},          {'w', Wait, Stop},         {'d', NewPage, Go},         {'t', Pause, Go}     ,
-    {'m', Music, Go},          {'a', Sound, Go},          {'b', Background, Go},      {'u', TallBackground, Go},
-    {'l', WideBackground, Go}, {'s', SubPicture, Go},     {'p', Person, Go},          {'n', Tint, Go},
-    {'k', Shade, Go},          {'c', TintColour, Go},     {'x', Transition, Go},      {'j', Jump, Go},
-    {'?', Choice, Stop},       {'f', Flag, Go},           {'!', FlagTest, Go},
+// The command set: the head, what it does, how it reads its argument, whether
+// the run stops after its line, where the run goes from it and what the
+// checker checks. A new command is one row here and one function above.
+constexpr TArgument kNone = TArgument::None;
+constexpr TFlow kFallsThrough = TFlow::FallsThrough;
+constexpr TCheck kArgument = TCheck::Argument, kNothing = TCheck::Nothing;
+constexpr bool Stop = true;
+constexpr TCommand kCommands[] = {
+    {.Head = ".e", .Run = End, .Argument = kNone, .Stops = Stop, .Flow = TFlow::Ends, .Check = kNothing},
+    {.Head = ".w", .Run = Wait, .Argument = kNone, .Stops = Stop, .Flow = TFlow::Waits, .Check = kNothing},
+    {.Head = ".d", .Run = NewPage, .Argument = kNone, .Flow = kFallsThrough, .Check = kNothing},
+    {.Head = ".t", .Run = Pause, .Argument = TArgument::Milliseconds, .Flow = kFallsThrough, .Check = kArgument},
+    {.Head = ".m", .Run = Music, .Argument = TArgument::Music, .Flow = kFallsThrough, .Check = kArgument},
+    {.Head = ".a", .Run = Sound, .Argument = TArgument::Sound, .Flow = kFallsThrough, .Check = kArgument},
+    {.Head = ".b", .Run = Background, .Argument = TArgument::Picture, .Picture = TPictureKind::Background,
+     .Flow = kFallsThrough, .Check = kArgument},
+    {.Head = ".u", .Run = TallBackground, .Argument = TArgument::Picture, .Picture = TPictureKind::Tall,
+     .Flow = kFallsThrough, .Check = kArgument},
+    {.Head = ".l", .Run = WideBackground, .Argument = TArgument::Picture, .Picture = TPictureKind::Wide,
+     .Flow = kFallsThrough, .Check = kArgument},
+    {.Head = ".s", .Run = SubPicture, .Argument = TArgument::Picture, .Picture = TPictureKind::Sub,
+     .Flow = kFallsThrough, .Check = kArgument},
+    {.Head = ".p", .Run = Person, .Argument = TArgument::Person, .Flow = kFallsThrough, .Check = kArgument},
+    {.Head = ".n", .Run = Tint, .Argument = TArgument::Level, .Fallback = kTintFallback, .Flow = kFallsThrough,
+     .Check = kArgument},
+    {.Head = ".k", .Run = Shade, .Argument = TArgument::Level, .Fallback = kShadeFallback, .Flow = kFallsThrough,
+     .Check = kArgument},
+    {.Head = ".c", .Run = TintColour, .Argument = TArgument::ColourWord, .Flow = kFallsThrough, .Check = kArgument},
+    {.Head = ".x", .Run = Transition, .Argument = TArgument::TransitionWord, .Flow = kFallsThrough,
+     .Check = kArgument},
+    {.Head = ".j", .Run = Jump, .Argument = TArgument::Label, .Flow = TFlow::Jumps, .Check = kArgument},
+    {.Head = ".?", .Run = Choice, .Argument = TArgument::Choice, .Stops = Stop, .Flow = TFlow::OffersChoice,
+     .Check = kArgument},
+    {.Head = ".f", .Run = Flag, .Argument = TArgument::FlagSet, .Flow = kFallsThrough, .Check = kArgument},
+    {.Head = ".!", .Run = FlagTest, .Argument = TArgument::FlagTest, .Flow = TFlow::TestsFlag, .Check = kArgument},
+    // A target line of ".?" or ".!"; on its own it does nothing.
+    {.Head = "..", .Run = Nothing, .Argument = kNone, .Flow = kFallsThrough, .Check = kNothing},
 };
 
 } // namespace
 
+std::span<const TCommand> CommandTable()
+{
+    return kCommands;
+}
+
+const TCommand* FindCommand(std::string_view head)
+{
+    for (const TCommand& row : kCommands)
+        if (row.Head == head) return &row;
+    return nullptr;
+}
+
 bool TPlayer::ExecuteCommand(const std::string& head, const std::string& argument)
 {
     // Heads that name no command do nothing.
-    if (head.size() != 2 || head[0] != '.') return false;
-    for (const CommandRow& row : kCommands)
-        if (row.Letter == head[1]) {
-            row.Run(*this, argument);
-            return row.Stops;
-        }
-    return false;
+    const TCommand* command = FindCommand(head);
+    if (!command || !command->Run) return false;
+    command->Run(*this, argument);
+    return command->Stops;
 }

@@ -14,6 +14,8 @@
 #include "base/Paths.h"
 #include "base/Sjis.h"
 #include "interp/Arguments.h"
+#include "interp/CommandTable.h"
+#include "interp/FlagName.h"
 #include "scenario/LabelSearch.h"
 #include "tools/Flow.h"
 #include "present/PictureLoad.h"
@@ -62,42 +64,55 @@ private:
             return;
         }
         if (line.size() < 2) return;
-        const std::string arg = LineArgument(line);
-        switch (line[1]) {
-        case 'e': case 'w': case 'd': case '.': return;
-        case 't': Number(i, arg, "pause"); return;
-        case 'n': case 'k': {
-            int v = 0;
-            if (Number(i, arg, "level", &v) && (v < 1 || v > 5))
-                Warning(i, "level " + std::to_string(v) + " is outside 1 to 5 and is taken as " + (line[1] == 'n' ? "1" : "3"));
+        const TCommand* command = FindCommand(LineHead(line));
+        if (!command) {
+            if (std::isalpha(static_cast<unsigned char>(line[1])) || std::isdigit(static_cast<unsigned char>(line[1])))
+                Error(i, "unknown command " + Quote(line.substr(0, 2)));
             return;
         }
-        case 'c':
+        switch (command->Check) {
+        case TCheck::Unset:  // a row the table test rejects
+        case TCheck::Nothing: return;
+        case TCheck::Argument: CheckArgument(i, *command, LineArgument(line)); return;
+        }
+    }
+
+    void CheckArgument(int i, const TCommand& command, const std::string& arg)
+    {
+        switch (command.Argument) {
+        case TArgument::None: return;
+        case TArgument::Milliseconds: Number(i, arg, "pause"); return;
+        case TArgument::Level: {
+            int v = 0;
+            if (Number(i, arg, "level", &v) && (v < 1 || v > 5))
+                Warning(i, "level " + std::to_string(v) + " is outside 1 to 5 and is taken as " + std::to_string(command.Fallback));
+            return;
+        }
+        case TArgument::ColourWord:
             if (arg != "black" && arg != "white") Warning(i, "tint colour " + Quote(arg) + " is neither black nor white and is ignored");
             return;
-        case 'x':
+        case TArgument::TransitionWord:
             if (arg != "normal" && arg != "fade") Warning(i, "transition " + Quote(arg) + " is neither normal nor fade and is ignored");
             return;
-        case 'b': Picture(i, arg, 'b'); return;
-        case 'u': Picture(i, arg, 'u'); return;
-        case 'l': Picture(i, arg, 'l'); return;
-        case 's': Picture(i, arg, 's'); return;
-        case 'p': Person(i, arg); return;
-        case 'm': if (arg != "nothing") Sound(i, arg, "music"); return;
-        case 'a': Sound(i, arg, "sound"); return;
-        case 'j': Reference(i, i, arg, i); return;
-        case '?': Choice(i); return;
-        case 'f': {
+        case TArgument::Picture: Picture(i, arg, command.Picture); return;
+        case TArgument::Person: Person(i, arg); return;
+        case TArgument::Music: if (arg != "nothing") Sound(i, arg, "music"); return;
+        case TArgument::Sound: Sound(i, arg, "sound"); return;
+        case TArgument::Label: Reference(i, i, arg, i); return;
+        case TArgument::Choice: Choice(i); return;
+        case TArgument::FlagSet: {
             Flag(i, arg);
             const std::string word = ArgBytes(arg, 5, 3);
             if (word != "on" && word != "off") Error(i, "flag word " + Quote(word) + " is neither on nor off; the flag does not change");
             return;
         }
-        case '!': FlagTest(i, arg); return;
-        default:
-            if (std::isalpha(static_cast<unsigned char>(line[1])) || std::isdigit(static_cast<unsigned char>(line[1])))
-                Error(i, "unknown command " + Quote(line.substr(0, 2)));
+        case TArgument::FlagTest: FlagTest(i, arg); return;
         }
+    }
+
+    void NotANumber(int i, const char* what, const std::string& arg)
+    {
+        Error(i, std::string(what) + " " + Quote(arg) + " is not a number");
     }
 
     bool Number(int i, const std::string& arg, const char* what, int* value = nullptr)
@@ -107,7 +122,7 @@ private:
             if (value) *value = v;
             return true;
         } catch (const EConvertError&) {
-            Error(i, std::string(what) + " " + Quote(arg) + " is not a number");
+            NotANumber(i, what, arg);
             return false;
         }
     }
@@ -115,17 +130,19 @@ private:
     // False when the flag names nothing the player can set or test.
     bool Flag(int i, const std::string& arg)
     {
-        const std::string letter = ArgBytes(arg, 1, 1);
-        if (letter != "f" && letter != "g") {
-            Error(i, "flag " + Quote(ArgBytes(arg, 1, 3)) + " is neither a story flag (f) nor a global flag (g)");
+        const TFlagName name = ParseFlagName(arg);
+        if (name.Set == TFlagSet::None) {
+            Error(i, "flag " + Quote(name.Letter + name.Digits) + " is neither a story flag (f) nor a global flag (g)");
             return false;
         }
-        int number = 0;
-        if (!Number(i, ArgBytes(arg, 2, 2), "flag number", &number)) return false;
-        const int count = letter == "f" ? 50 : 30;
-        if (number < 0 || number >= count) {
-            Error(i, "flag " + letter + std::to_string(number) + " is out of range (" + letter + "00 to " + letter +
-                         std::to_string(count - 1) + ")");
+        if (!name.Number) {
+            NotANumber(i, "flag number", name.Digits);
+            return false;
+        }
+        if (!name.Valid()) {
+            const std::string& letter = name.Letter;
+            Error(i, "flag " + letter + std::to_string(*name.Number) + " is out of range (" + letter + "00 to " + letter +
+                         std::to_string(name.Count - 1) + ")");
             return false;
         }
         return true;
@@ -218,19 +235,29 @@ private:
         }
     }
 
-    void Picture(int i, const std::string& arg, char command)
+    void Picture(int i, const std::string& arg, TPictureKind kind)
     {
         if (arg == "nothing") return;
-        const char* what = command == 's' ? "sub picture" : "picture";
+        const char* what = kind == TPictureKind::Sub ? "sub picture" : "picture";
         const QSize s = Decode(i, arg, what);
         if (!s.isValid()) return;
         const std::string size = std::to_string(s.width()) + "x" + std::to_string(s.height());
-        if (command == 'u' && s.height() <= 480)
-            Error(i, "picture " + Quote(arg) + " (" + size + ") is not taller than the screen (480), so it cannot pan up");
-        if (command == 'l' && s.width() <= 640)
-            Error(i, "picture " + Quote(arg) + " (" + size + ") is not wider than the screen (640), so it cannot pan across");
-        if (command == 's' && (s.width() > 100 || s.height() > 100))
-            Warning(i, "sub picture " + Quote(arg) + " (" + size + ") is larger than its 100x100 frame and is cut");
+        switch (kind) {
+        case TPictureKind::None:
+        case TPictureKind::Background: return;
+        case TPictureKind::Tall:
+            if (s.height() <= 480)
+                Error(i, "picture " + Quote(arg) + " (" + size + ") is not taller than the screen (480), so it cannot pan up");
+            return;
+        case TPictureKind::Wide:
+            if (s.width() <= 640)
+                Error(i, "picture " + Quote(arg) + " (" + size + ") is not wider than the screen (640), so it cannot pan across");
+            return;
+        case TPictureKind::Sub:
+            if (s.width() > 100 || s.height() > 100)
+                Warning(i, "sub picture " + Quote(arg) + " (" + size + ") is larger than its 100x100 frame and is cut");
+            return;
+        }
     }
 
     void Person(int i, const std::string& arg)

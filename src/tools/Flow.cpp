@@ -3,6 +3,8 @@
 #include <deque>
 
 #include "interp/Arguments.h"
+#include "interp/CommandTable.h"
+#include "interp/FlagName.h"
 #include "scenario/LabelSearch.h"
 
 namespace {
@@ -30,33 +32,46 @@ FlowGraph BuildFlow(const TLineStore& lines)
         auto& next = g.Next[static_cast<size_t>(i)];
         auto& targets = g.Targets[static_cast<size_t>(i)];
         auto target = [&](int k) { return k < n ? LineArgument(lines.Get(k)) : std::string("nothing"); };
-        if (head == ".e") {
-            g.Waits[static_cast<size_t>(i)] = 1;
-        } else if (head == ".j") {
-            next.push_back(JumpFrom(lines, LineArgument(line), i));
-        } else if (head == ".?") {
-            g.Waits[static_cast<size_t>(i)] = 1;
-            for (int k = 1; k <= 3; ++k) {
-                if (i + k < n) targets.push_back(i + k);
-                const std::string t = target(i + k);
-                // C is not offered when its label is "nothing".
-                if (k == 3 && t == "nothing") continue;
-                next.push_back(JumpFrom(lines, t, i + 4));
-            }
-        } else if (head == ".!") {
-            const std::string letter = ArgBytes(LineArgument(line), 1, 1);
-            if (letter != "f" && letter != "g") {
+        const TCommand* command = !line.empty() && line[0] == '.' ? FindCommand(head) : nullptr;
+        if (!command) {
+            // Text (an empty line too) waits for the reader; a label and a
+            // head that names no command are passed over.
+            if (line.empty() || (line[0] != '.' && head != "**")) g.Waits[static_cast<size_t>(i)] = 1;
+            next.push_back(i + 1);
+        } else {
+            switch (command->Flow) {
+            case TFlow::Unset:  // a row the table test rejects
+            case TFlow::FallsThrough: next.push_back(i + 1); break;
+            case TFlow::Waits:
+                g.Waits[static_cast<size_t>(i)] = 1;
                 next.push_back(i + 1);
-            } else {
+                break;
+            case TFlow::Ends: g.Waits[static_cast<size_t>(i)] = 1; break;
+            case TFlow::Jumps: next.push_back(JumpFrom(lines, LineArgument(line), i)); break;
+            case TFlow::OffersChoice:
+                g.Waits[static_cast<size_t>(i)] = 1;
+                for (int k = 1; k <= 3; ++k) {
+                    if (i + k < n) targets.push_back(i + k);
+                    const std::string t = target(i + k);
+                    // C is not offered when its label is "nothing".
+                    if (k == 3 && t == "nothing") continue;
+                    next.push_back(JumpFrom(lines, t, i + 4));
+                }
+                break;
+            case TFlow::TestsFlag:
+                // A letter that names no set makes the line pass over; any
+                // number is taken as possible.
+                if (ParseFlagName(LineArgument(line)).Set == TFlagSet::None) {
+                    next.push_back(i + 1);
+                    break;
+                }
                 for (int k = 1; k <= 2; ++k) {
                     if (i + k < n) targets.push_back(i + k);
                     const std::string t = target(i + k);
                     next.push_back(t == "nothing" ? i + 3 : JumpFrom(lines, t, i + k));
                 }
+                break;
             }
-        } else {
-            if (head == ".w" || line.empty() || (line[0] != '.' && head != "**")) g.Waits[static_cast<size_t>(i)] = 1;
-            next.push_back(i + 1);
         }
         std::erase_if(next, [n](int k) { return k >= n; });
     }
