@@ -112,17 +112,17 @@ TPlayer& Window()
 
 void DemoPage(TPlayer& f)
 {
-    f.TransitionMode = "normal";
-    f.BackPicName = Demo("room.jpg");
+    f.Screen.TransitionMode = "normal";
+    f.Screen.BackPicName = Demo("room.jpg");
     const char* persons[] = {"akari.bmp", "sora.bmp", "kai.bmp", "neko.bmp"};
     const char* places[] = {"l", "c", "r", "r"};
     for (size_t s = 1; s <= 4; ++s) {
-        f.PersonPicName[s] = Demo(persons[s - 1]);
-        f.PersonPos[s] = places[s - 1];
+        f.Screen.PersonPicName[s] = Demo(persons[s - 1]);
+        f.Screen.PersonPos[s] = places[s - 1];
     }
-    f.SubPicName = Demo("letter.bmp");
-    f.FadeLevel = 1;
-    f.FadeColor = "black";
+    f.Screen.SubPicName = Demo("letter.bmp");
+    f.Screen.FadeLevel = 1;
+    f.Screen.FadeColor = "black";
 }
 
 void Compose()
@@ -130,18 +130,18 @@ void Compose()
     std::printf("\n[compose] CPU per demo page turn (room.jpg, 4 persons, letter.bmp)\n");
     TPlayer& f = Window();
     DemoPage(f);
-    f.ComposeScreen();  // warm
+    f.Screen.Compose();  // warm
     std::vector<double> off, on;
     const int pairs = g_pairs ? g_pairs : 40;
     for (int i = 0; i < pairs; ++i) {
-        f.Pictures.SetCapacity(0);  // holds nothing: decode and mask at every use
+        f.Screen.Pictures.SetCapacity(0);  // holds nothing: decode and mask at every use
         double t = ThreadCpuMs();
-        f.ComposeScreen();
+        f.Screen.Compose();
         off.push_back(ThreadCpuMs() - t);
-        f.Pictures.SetCapacity(TPictureCache::kDefaultCapacity);
-        f.ComposeScreen();  // fills the cache; the next is the measured one
+        f.Screen.Pictures.SetCapacity(TPictureCache::kDefaultCapacity);
+        f.Screen.Compose();  // fills the cache; the next is the measured one
         t = ThreadCpuMs();
-        f.ComposeScreen();
+        f.Screen.Compose();
         on.push_back(ThreadCpuMs() - t);
     }
     Row("no cache (decode at every use)", off, "ms");
@@ -177,7 +177,7 @@ void Transitions()
                 QGuiApplication::platformName().toStdString().c_str());
     TPlayer& f = Window();
     DemoPage(f);
-    f.ComposeScreen();
+    f.Screen.Compose();
     BusyLoops busy;
     struct Kind {
         const char* name;
@@ -187,20 +187,20 @@ void Transitions()
     const Kind kinds[] = {
         {"fade", 2700,
          [&f] {
-             f.TransitionMode = "fade";
-             f.BackChanged = true;
-             f.ComposeScreen();
-             f.TransitionMode = "normal";
+             f.Screen.TransitionMode = "fade";
+             f.Screen.BackChanged = true;
+             f.Screen.Compose();
+             f.Screen.TransitionMode = "normal";
          }},
         {"pan 640x720 (.y)", 5300,
          [&f] {
-             f.BackPicName = Demo("slope-tall.jpg");
-             f.PanVertical();
+             f.Screen.BackPicName = Demo("slope-tall.jpg");
+             f.Screen.PanVertical();
          }},
         {"pan 960x480 (.x)", 6900,
          [&f] {
-             f.BackPicName = Demo("town-wide.jpg");
-             f.PanHorizontal();
+             f.Screen.BackPicName = Demo("town-wide.jpg");
+             f.Screen.PanHorizontal();
          }},
     };
     for (const Kind& k : kinds) {
@@ -208,13 +208,13 @@ void Transitions()
         const int pairs = g_pairs ? g_pairs : (k.intended < 3000 ? 5 : 2);
         for (int i = 0; i < pairs; ++i) {
             for (const bool pacedSteps : {false, true}) {
-                f.PacedSteps = pacedSteps;
+                f.Screen.PacedSteps = pacedSteps;
                 const auto t = Clock::now();
                 k.run();
                 (pacedSteps ? paced : fixed).push_back(MsSince(t));
             }
         }
-        f.PacedSteps = true;
+        f.Screen.PacedSteps = true;
         std::printf(" %s, %.0f ms as timed\n", k.name, k.intended);
         Row("fixed sleeps after the work", fixed, "ms");
         Row("steps on deadlines", paced, "ms");

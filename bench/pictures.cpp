@@ -260,26 +260,26 @@ TPlayer& Window()
 
 void SetScene(TPlayer& f)
 {
-    f.BackPicName = WriteJpeg("back.jpg", Photo(640, 480, 2));
+    f.Screen.BackPicName = WriteJpeg("back.jpg", Photo(640, 480, 2));
     const char* positions[] = {"l", "c", "r", "c"};
     for (int slot = 1; slot <= 4; ++slot) {
         QImage person = Photo(300, 420, 10u + static_cast<unsigned>(slot));
         for (int y = 300; y < 420; ++y)
             for (int x = 0; x < 80; ++x) person.setPixel(x, y, qRgb(0, 255, 0));
-        f.PersonPicName[slot] = WriteJpeg("person" + std::to_string(slot) + ".jpg", person);
-        f.PersonPos[slot] = positions[slot - 1];
+        f.Screen.PersonPicName[slot] = WriteJpeg("person" + std::to_string(slot) + ".jpg", person);
+        f.Screen.PersonPos[slot] = positions[slot - 1];
     }
-    f.SubPicName = WriteJpeg("sub.jpg", Photo(100, 100, 3));
-    f.FadeColor = "black";
-    f.FadeLevel = 2;
-    f.TransitionMode = "normal";
+    f.Screen.SubPicName = WriteJpeg("sub.jpg", Photo(100, 100, 3));
+    f.Screen.FadeColor = "black";
+    f.Screen.FadeLevel = 2;
+    f.Screen.TransitionMode = "normal";
 }
 
 void BM_ComposeScreen(benchmark::State& state)
 {
     TPlayer& f = Window();
     SetScene(f);
-    for (auto _ : state) f.ComposeScreen();
+    for (auto _ : state) f.Screen.Compose();
 }
 BENCHMARK(BM_ComposeScreen)->Unit(benchmark::kMillisecond);
 
@@ -288,12 +288,12 @@ void BM_FadeStep(benchmark::State& state)
 {
     TPlayer& f = Window();
     SetScene(f);
-    f.ComposeScreen();
-    f.FadeLevel = 1;
+    f.Screen.Compose();
+    f.Screen.FadeLevel = 1;
     Sleeper().StepWait = 220;
     for (auto _ : state) {
         Sleeper().Reset();
-        f.FadeIn(1);
+        f.Screen.FadeIn(1);
         double sum = 0;
         for (double s : Sleeper().Steps) sum += s;
         state.SetIterationTime(sum / static_cast<double>(Sleeper().Steps.size()));
@@ -309,13 +309,13 @@ void BM_PanStep(benchmark::State& state)
 {
     TPlayer& f = Window();
     SetScene(f);
-    f.BackPicName = WriteJpeg("tall.jpg", Photo(640, 960, 4));
-    f.SubPicName = "nothing";
+    f.Screen.BackPicName = WriteJpeg("tall.jpg", Photo(640, 960, 4));
+    f.Screen.SubPicName = "nothing";
     Sleeper().StepWait = 100;
     std::size_t steps = 0;
     for (auto _ : state) {
         Sleeper().Reset();
-        f.PanVertical();
+        f.Screen.PanVertical();
         double sum = 0;
         for (double s : Sleeper().Steps) sum += s;
         steps = Sleeper().Steps.size();

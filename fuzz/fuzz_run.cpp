@@ -51,9 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             case 3: f.UnlockInput(); f.FormKeyPress('1'); break;
             case 4: f.UnlockInput(); f.FormKeyPress('2'); break;
             case 5: f.UnlockInput(); f.FormKeyPress('3'); break;
-            case 6: if (f.MaeDocEnabled) f.ShowPrevPage(); break;
-            case 7: if (f.SaveEnabled) f.SaveBookmark(1 + script[i] / 9 % 3); break;
-            case 8: if (f.LoadEnabled) f.LoadBookmark(1 + script[i] / 9 % 3); break;
+            case 6: if (f.View().MaeDocEnabled) f.ShowPrevPage(); break;
+            case 7: if (f.View().SaveEnabled) f.SaveBookmark(1 + script[i] / 9 % 3); break;
+            case 8: if (f.View().LoadEnabled) f.LoadBookmark(1 + script[i] / 9 % 3); break;
             }
         });
         if (f.TextLineIndex < 0 || f.TextLineIndex > f.TextLineCount) __builtin_trap();

@@ -37,9 +37,7 @@ void OfferChoice(TPlayer& f, const std::string& argument)
             rest.erase(0, comma + 1);
         }
     }
-    f.Abtn.Caption = captions[0];
-    f.Bbtn.Caption = captions[1];
-    f.Cbtn.Caption = captions[2];
+    for (size_t i = 0; i < 3; ++i) f.AnswerCaptions[i] = captions[i];
 
     f.AnswerLabelA = labelA;
     f.AnswerLabelB = labelB;
@@ -86,15 +84,14 @@ void TestFlag(TPlayer& f, const std::string& argument)
 
 void TPlayer::ShowAnswers()
 {
-    for (TLabelState* b : {&Abtn, &Bbtn, &Cbtn}) b->Visible = b->Enabled = true;
+    AnswersOffered = true;
     CanAdvance = false;
-    if (AnswerLabelC == "nothing") Cbtn.Visible = Cbtn.Enabled = false;
     stage_.Changed();
 }
 
 void TPlayer::HideAnswers()
 {
-    for (TLabelState* b : {&Abtn, &Bbtn, &Cbtn}) b->Visible = b->Enabled = false;
+    AnswersOffered = false;
     CanAdvance = true;
     stage_.Changed();
 }
@@ -105,7 +102,7 @@ void TPlayer::AnswerClick(const std::string& label)
     // Before any scenario and after a failed open no click can advance and no
     // answer is offered (nor hidden by the re-read view): there is nothing to
     // answer, and the stale labels must not start a run.
-    if (!CanAdvance && !Abtn.Visible && !PrevShown) return;
+    if (!CanAdvance && !View().Answers[0].Visible && !PrevShown) return;
     HideAnswers();
     JumpToLabel(label);
     // A hand-edited bookmark can leave the cursor anywhere, up to the largest

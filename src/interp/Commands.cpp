@@ -23,7 +23,7 @@ void ComposeBatched(TPlayer& f)
     const int next = f.LineCursor + 1;
     // Past the last line nothing can join the batch.
     if (next >= 0 && next < f.Script->Lines.Count() && JoinsBatch(LineHead(f.Script->Lines.Get(next)))) return;
-    f.ComposeScreen();
+    f.Screen.Compose();
 }
 
 std::string PictureName(const TPlayer& f, const std::string& argument)
@@ -34,9 +34,9 @@ std::string PictureName(const TPlayer& f, const std::string& argument)
 // ".b", ".u", ".l": a new background takes the persons away; their positions stay.
 void SetBackground(TPlayer& f, const std::string& argument)
 {
-    f.BackPicName = PictureName(f, argument);
-    for (int slot = 1; slot <= 4; ++slot) f.PersonPicName[slot] = "nothing";
-    f.BackChanged = true;
+    f.Screen.BackPicName = PictureName(f, argument);
+    for (int slot = 1; slot <= 4; ++slot) f.Screen.PersonPicName[slot] = "nothing";
+    f.Screen.BackChanged = true;
 }
 
 void SetPerson(TPlayer& f, const std::string& argument)
@@ -46,9 +46,9 @@ void SetPerson(TPlayer& f, const std::string& argument)
     const std::string file = ArgBytes(argument, 4, std::string::npos);
     if (slotByte.size() == 1 && slotByte[0] >= '1' && slotByte[0] <= '4') {
         const int slot = slotByte[0] - '0';
-        if (!file.empty()) f.PersonPicName[slot] = f.ScenarioFolder + file;
-        if (file == "nothing") f.PersonPicName[slot] = "nothing";
-        f.PersonPos[slot] = position == "c" || position == "r" || position == "l" ? position : "c";
+        if (!file.empty()) f.Screen.PersonPicName[slot] = f.ScenarioFolder + file;
+        if (file == "nothing") f.Screen.PersonPicName[slot] = "nothing";
+        f.Screen.PersonPos[slot] = position == "c" || position == "r" || position == "l" ? position : "c";
     }
     ComposeBatched(f);
 }
@@ -65,7 +65,7 @@ void Pause(TPlayer& f, const std::string& argument)
     // Clicks are dropped for as long as a pause lasts, so a slip of the
     // author's finger (".t 2000000" for two seconds) must not hold the
     // reader for half an hour: a pause lasts at most a minute.
-    f.Wait(std::clamp(ms, 0, kLongestPause));
+    f.Screen.Wait(std::clamp(ms, 0, kLongestPause));
     f.GetStage().PaintFrame("pause");
     f.RepaintText();
 }
@@ -111,19 +111,19 @@ void Background(TPlayer& f, const std::string& argument)
 void TallBackground(TPlayer& f, const std::string& argument)
 {
     SetBackground(f, argument);
-    f.PanVertical();
+    f.Screen.PanVertical();
 }
 
 void WideBackground(TPlayer& f, const std::string& argument)
 {
     SetBackground(f, argument);
-    f.PanHorizontal();
+    f.Screen.PanHorizontal();
 }
 
 void SubPicture(TPlayer& f, const std::string& argument)
 {
-    f.SubPicName = PictureName(f, argument);
-    f.ComposeScreen();
+    f.Screen.SubPicName = PictureName(f, argument);
+    f.Screen.Compose();
 }
 
 void Person(TPlayer& f, const std::string& argument)
@@ -142,7 +142,7 @@ constexpr int kTintFallback = 1, kShadeFallback = 3;
 
 void Tint(TPlayer& f, const std::string& argument)
 {
-    f.FadeLevel = LevelOr(argument, kTintFallback);
+    f.Screen.FadeLevel = LevelOr(argument, kTintFallback);
     ComposeBatched(f);
 }
 
@@ -154,12 +154,12 @@ void Shade(TPlayer& f, const std::string& argument)
 
 void TintColour(TPlayer& f, const std::string& argument)
 {
-    if (argument == "black" || argument == "white") f.FadeColor = argument;
+    if (argument == "black" || argument == "white") f.Screen.FadeColor = argument;
 }
 
 void Transition(TPlayer& f, const std::string& argument)
 {
-    if (argument == "normal" || argument == "fade") f.TransitionMode = argument;
+    if (argument == "normal" || argument == "fade") f.Screen.TransitionMode = argument;
 }
 
 void Jump(TPlayer& f, const std::string& argument)

@@ -7,10 +7,6 @@
 
 namespace {
 
-// The history draws its pages in this colour, so they are not taken for the
-// present page (the re-read's previous page is silver).
-const QRgb kHistoryColor = qRgb(176, 208, 255);
-
 bool EmptyPage(const THistoryPage& p)
 {
     return std::all_of(p.Lines.begin(), p.Lines.end(), [](const std::string& l) { return l.empty(); });
@@ -21,8 +17,8 @@ bool EmptyPage(const THistoryPage& p)
 void TPlayer::RecordHistory(bool newPage)
 {
     THistoryPage page;
-    for (size_t i = 0; i < 10; ++i) page.Lines[i] = TextLines[i].Caption;
-    page.Speaker = HitoNamaeLabel.Caption;
+    page.Lines = Page;
+    page.Speaker = Speaker;
     TReadingState& r = Reading;
     if (newPage) r.PageTurnedSinceRecord = true;
     if (EmptyPage(page)) return;
@@ -43,17 +39,10 @@ void TPlayer::HistoryBack()
     if (!HistoryOpen()) {
         // The page before the one on screen; the last record is the present page.
         if (last < 1) return;
-        r.HeldLines = TextLines;
-        r.HeldSpeaker = HitoNamaeLabel;
-        r.HeldAnswers = {Abtn, Bbtn, Cbtn};
-        r.HeldSave = SaveEnabled;
-        r.HeldLoad = LoadEnabled;
-        r.HeldMaeDoc = MaeDocEnabled;
+        // The history's pages show in place of the story's, which takes no
+        // answer or bookmark meanwhile (see View).
         r.HistoryShown = last;
         StopSelfAdvance();
-        // A bookmark saved now would hold the history's page.
-        SaveEnabled = LoadEnabled = MaeDocEnabled = false;
-        for (TLabelState* b : {&Abtn, &Bbtn, &Cbtn}) b->Visible = b->Enabled = false;
     }
     if (r.HistoryShown > 0) ShowHistoryPage(r.HistoryShown - 1);
 }
@@ -70,13 +59,6 @@ void TPlayer::HistoryForward()
 void TPlayer::ShowHistoryPage(int index)
 {
     Reading.HistoryShown = index;
-    const THistoryPage& page = Reading.History[static_cast<size_t>(index)];
-    for (size_t i = 0; i < 10; ++i) {
-        TextLines[i].Caption = page.Lines[i];
-        TextLines[i].Color = kHistoryColor;
-    }
-    HitoNamaeLabel.Caption = page.Speaker;
-    HitoNamaeLabel.Color = kHistoryColor;
     stage_.Changed();
     stage_.PaintText();
 }
@@ -86,14 +68,6 @@ void TPlayer::CloseHistory()
     TReadingState& r = Reading;
     if (!HistoryOpen()) return;
     r.HistoryShown = -1;
-    TextLines = r.HeldLines;
-    HitoNamaeLabel = r.HeldSpeaker;
-    Abtn = r.HeldAnswers[0];
-    Bbtn = r.HeldAnswers[1];
-    Cbtn = r.HeldAnswers[2];
-    SaveEnabled = r.HeldSave;
-    LoadEnabled = r.HeldLoad;
-    MaeDocEnabled = r.HeldMaeDoc;
     stage_.Changed();
     stage_.PaintText();
 }
@@ -177,7 +151,7 @@ int TPlayer::AutoDelayForPage() const
 {
     // A reader takes in some ten full-width characters a second.
     size_t bytes = 0;
-    for (const TLabelState& l : TextLines) bytes += l.Caption.size();
+    for (const std::string& l : Page) bytes += l.size();
     return Reading.AutoDelay + static_cast<int>(std::min<size_t>(bytes, 2000)) * 50;
 }
 

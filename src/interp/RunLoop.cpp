@@ -19,6 +19,7 @@ void TPlayer::RunScenario()
         ~Done() { flag = false; }
     } done{running_};
     HideAnswers();
+    if (PrevShown) PrevPageCovered = true;
     try {
         RunLines();
         RecordHistory();
@@ -47,7 +48,7 @@ void TPlayer::RunLines()
                 TurnPage();
                 ClearPage();
             }
-            TextLines[TextLineIndex].Caption = std::string(line);
+            Page[static_cast<size_t>(TextLineIndex)] = std::string(line);
             ++TextLineIndex;
             MarkLineRead(LineCursor);
             if (TextLineIndex == TextLineCount && LineCursor + 1 < Script->Lines.Count() &&
@@ -63,7 +64,7 @@ void TPlayer::RunLines()
 
 void TPlayer::ClearPage()
 {
-    for (TLabelState& l : TextLines) l.Caption.clear();
+    for (std::string& l : Page) l.clear();
     TextLineIndex = 0;
     Reading.PageTurnedSinceRecord = true;
 }
@@ -91,16 +92,16 @@ void TPlayer::MbtnClick()
 
 void TPlayer::HoldPage()
 {
-    PageSpeaker = HitoNamaeLabel.Caption;
-    for (int i = 0; i < 10; ++i) PageText[i] = TextLines[i].Caption;
+    PageSpeaker = Speaker;
+    for (int i = 0; i < 10; ++i) PageText[i] = Page[i];
 }
 
 void TPlayer::TurnPage()
 {
     // Told only when it changes: a jump turns the page too, and a scenario
     // may jump a hundred thousand times before the reader sees anything.
-    if (!MaeDocEnabled) {
-        MaeDocEnabled = true;
+    if (!PrevPageKept) {
+        PrevPageKept = true;
         stage_.Changed();
     }
     PrevPageSpeaker = PageSpeaker;
@@ -110,36 +111,20 @@ void TPlayer::TurnPage()
 
 void TPlayer::ShowPrevPage()
 {
+    // The page as it stands is held, and the previous page shows in its place
+    // (silver, without answers or bookmarks) until the reader comes back.
     HoldPage();
-    const QRgb silver = qRgb(192, 192, 192);
-    HitoNamaeLabel.Caption = PrevPageSpeaker;
-    HitoNamaeLabel.Color = silver;
-    for (int i = 0; i < 10; ++i) {
-        TextLines[i].Caption = PrevPageText[i];
-        TextLines[i].Color = silver;
-    }
     PrevShown = true;
-    MaeDocEnabled = false;
-    for (TLabelState* b : {&Abtn, &Bbtn, &Cbtn}) b->Visible = b->Enabled = false;
-    SaveEnabled = false;
-    LoadEnabled = false;
+    PrevPageCovered = false;
     stage_.Changed();
 }
 
 void TPlayer::RestorePage()
 {
-    const QRgb white = qRgb(255, 255, 255);
-    HitoNamaeLabel.Caption = PageSpeaker;
-    HitoNamaeLabel.Color = white;
-    for (int i = 0; i < 10; ++i) {
-        TextLines[i].Caption = PageText[i];
-        TextLines[i].Color = white;
-    }
     PrevShown = false;
-    MaeDocEnabled = true;
+    PrevPageKept = true;
     if (!CanAdvance) ShowAnswers();
-    SaveEnabled = true;
-    LoadEnabled = true;
+    BookmarksOn = true;
     stage_.Changed();
 }
 

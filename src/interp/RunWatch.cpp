@@ -6,7 +6,7 @@
 #include "scenario/Loading.h"
 
 TRunWatch::TRunWatch(TPlayer& form)
-    : form_(form), waitedAtStart_(form.WaitedMilliseconds), start_(std::chrono::steady_clock::now())
+    : form_(form), waitedAtStart_(form.Screen.WaitedMilliseconds), start_(std::chrono::steady_clock::now())
 {
 }
 
@@ -26,7 +26,7 @@ void TRunWatch::CheckLength()
              at);
     const long long worked =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count() -
-        (form_.WaitedMilliseconds - waitedAtStart_);
+        (form_.Screen.WaitedMilliseconds - waitedAtStart_);
     if (worked > form_.MostWorkPerRun)
         Stop("シナリオが読み手を待つ行に来ないまま、" + std::to_string(form_.MostWorkPerRun / 1000.0).substr(0, 4) +
                  "秒を超えて処理を続けました。止めたところ: ",

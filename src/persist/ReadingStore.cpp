@@ -128,8 +128,8 @@ void TPlayer::NoteBookmark(int slot)
     if (!Kept(*this) || slot < 1 || slot > 3) return;
     // The first words of the page: its first line that shows anything.
     QString words;
-    for (const TLabelState& l : TextLines) {
-        words = SjisToQString(l.Caption).trimmed();
+    for (const std::string& l : Page) {
+        words = SjisToQString(l).trimmed();
         while (words.startsWith(QChar(0x3000))) words.remove(0, 1);
         if (!words.isEmpty()) break;
     }

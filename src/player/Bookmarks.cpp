@@ -42,21 +42,21 @@ void TPlayer::PutInForce(const DecodedBookmark& d)
     auto have = [&line, read] { return ++line <= read; };
     if (have()) ReadFlagLine(d.StoryFlagLine, f.StoryFlags.data(), 50);
     for (size_t i = 0; i < 10; ++i)
-        if (have()) f.TextLines[i].Caption = r.TextCaptions[i];
+        if (have()) f.Page[i] = r.TextCaptions[i];
     if (have()) f.ShadeLevel = r.ShadeLevel;  // no drawing uses it; kept as written
     // A hand-edited level outside 1 to 5 is taken as the nearest one, so no
     // composition asks for a mask that does not exist.
-    if (have()) f.FadeLevel = ClampLevel(r.FadeLevel);
-    if (have()) f.FadeColor = r.FadeColor;
-    if (have()) f.BackPicName = file(r.BackPicName);
-    if (have()) f.SubPicName = file(r.SubPicName);
+    if (have()) f.Screen.FadeLevel = ClampLevel(r.FadeLevel);
+    if (have()) f.Screen.FadeColor = r.FadeColor;
+    if (have()) f.Screen.BackPicName = file(r.BackPicName);
+    if (have()) f.Screen.SubPicName = file(r.SubPicName);
     for (size_t p = 0; p < 4; ++p) {
-        if (have()) f.PersonPicName[p + 1] = file(r.PersonPicName[p]);
-        if (have()) f.PersonPos[p + 1] = r.PersonPos[p];
+        if (have()) f.Screen.PersonPicName[p + 1] = file(r.PersonPicName[p]);
+        if (have()) f.Screen.PersonPos[p + 1] = r.PersonPos[p];
     }
     if (have()) {
-        f.TransitionMode = r.TransitionMode;
-        f.ComposeScreen();
+        f.Screen.TransitionMode = r.TransitionMode;
+        f.Screen.Compose();
     }
     if (have()) {
         IMusicPlayer& music = f.BGMPlayer();
@@ -77,16 +77,15 @@ void TPlayer::PutInForce(const DecodedBookmark& d)
         if (!r.CanAdvance) f.ShowAnswers();
         else f.HideAnswers();
     }
-    if (have()) f.Abtn.Caption = r.AbtnCaption;
-    if (have()) f.Bbtn.Caption = r.BbtnCaption;
-    if (have()) f.Cbtn.Caption = r.CbtnCaption;
-    if (have()) f.HitoNamaeLabel.Caption = r.SpeakerCaption;
+    if (have()) f.AnswerCaptions[0] = r.AbtnCaption;
+    if (have()) f.AnswerCaptions[1] = r.BbtnCaption;
+    if (have()) f.AnswerCaptions[2] = r.CbtnCaption;
+    if (have()) f.Speaker = r.SpeakerCaption;
     if (d.Failure) std::rethrow_exception(d.Failure);
     f.HoldPage();
     f.PrevShown = false;
-    f.MaeDocEnabled = false;
-    f.SaveEnabled = true;
-    f.LoadEnabled = true;
+    f.PrevPageKept = false;
+    f.BookmarksOn = true;
     f.GetStage().Changed();
 }
 
@@ -150,17 +149,17 @@ TStoryPosition TPlayer::Position() const
 {
     TStoryPosition r;
     r.StoryFlags = StoryFlags;
-    for (int i = 0; i < 10; ++i) r.TextCaptions[static_cast<size_t>(i)] = TextLines[static_cast<size_t>(i)].Caption;
+    r.TextCaptions = Page;
     r.ShadeLevel = ShadeLevel;
-    r.FadeLevel = FadeLevel;
-    r.FadeColor = FadeColor;
-    r.BackPicName = BackPicName;
-    r.SubPicName = SubPicName;
+    r.FadeLevel = Screen.FadeLevel;
+    r.FadeColor = Screen.FadeColor;
+    r.BackPicName = Screen.BackPicName;
+    r.SubPicName = Screen.SubPicName;
     for (int s = 1; s <= 4; ++s) {
-        r.PersonPicName[static_cast<size_t>(s - 1)] = PersonPicName[static_cast<size_t>(s)];
-        r.PersonPos[static_cast<size_t>(s - 1)] = PersonPos[static_cast<size_t>(s)];
+        r.PersonPicName[static_cast<size_t>(s - 1)] = Screen.PersonPicName[static_cast<size_t>(s)];
+        r.PersonPos[static_cast<size_t>(s - 1)] = Screen.PersonPos[static_cast<size_t>(s)];
     }
-    r.TransitionMode = TransitionMode;
+    r.TransitionMode = Screen.TransitionMode;
     r.MusicName = music_.FileName();
     r.LineCursor = LineCursor;
     r.TextLineIndex = TextLineIndex;
@@ -168,10 +167,10 @@ TStoryPosition TPlayer::Position() const
     r.AnswerLabelA = AnswerLabelA;
     r.AnswerLabelB = AnswerLabelB;
     r.AnswerLabelC = AnswerLabelC;
-    r.AbtnCaption = Abtn.Caption;
-    r.BbtnCaption = Bbtn.Caption;
-    r.CbtnCaption = Cbtn.Caption;
-    r.SpeakerCaption = HitoNamaeLabel.Caption;
+    r.AbtnCaption = AnswerCaptions[0];
+    r.BbtnCaption = AnswerCaptions[1];
+    r.CbtnCaption = AnswerCaptions[2];
+    r.SpeakerCaption = Speaker;
     return r;
 }
 void TPlayer::Save1Click() { SaveClick(*this, 1); }

@@ -9,7 +9,7 @@
 #include "base/Errors.h"
 #include "base/Paths.h"
 #include "base/Sjis.h"
-#include "present/Masks.h"
+#include "present/Music.h"
 
 namespace {
 
@@ -27,23 +27,15 @@ const char* const kStartCaptions[4] = {
 // unless the previous page hides it for the moment.
 bool AnswerOnOffer(const TPlayer& f)
 {
-    return f.Abtn.Visible || f.PrevShown;
+    return f.View().Answers[0].Visible || f.PrevShown;
 }
 
 } // namespace
 
 TPlayer::TPlayer(Stage& stage, IMusicPlayer& music, ISoundPlayer& sound)
-    : SaveFile(stage), stage_(stage), music_(music), sound_(sound)
+    : SaveFile(stage), Screen(stage, *this), stage_(stage), music_(music), sound_(sound)
 {
-    for (int n = 7; n <= 10; ++n) TextLines[static_cast<size_t>(n - 1)].Caption = Utf8ToSjis(kStartCaptions[n - 7]);
-    BackPic.Bounds = QRect(376, 56, 33, 33);
-    PersonPic.Bounds = QRect(416, 56, 33, 25);
-    SubPic.Bounds = QRect(424, 284, 100, 100);
-    Sprite.SetCount(1);
-    Sprite.SetIndex(0);
-    Sprite.Transparent = true;
-    Sprite.Centering = false;
-    Sprite.SetColorKey(qRgb(255, 255, 255));
+    for (int n = 7; n <= 10; ++n) Page[static_cast<size_t>(n - 1)] = Utf8ToSjis(kStartCaptions[n - 7]);
 }
 
 void TPlayer::Guarded(const std::function<void()>& operation)
@@ -64,42 +56,13 @@ void TPlayer::ShowMessage(const std::string& utf8Text)
     stage_.ShowMessage(utf8Text);
 }
 
-void TPlayer::Wait(int milliseconds)
-{
-    // A skip shows every step's picture but waits for none of them; a
-    // transition under way goes on from now when the skip ends.
-    if (Skipping()) {
-        if (stepDeadline_) stepDeadline_ = Now();
-        return;
-    }
-    const TimePoint start = Now();
-    if (stepDeadline_ && PacedSteps) {
-        *stepDeadline_ += std::chrono::milliseconds(std::max(milliseconds, 0));
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*stepDeadline_ - start).count();
-        stage_.SleepStep(milliseconds, static_cast<int>(std::clamp<long long>(left, 0, std::max(milliseconds, 0))));
-    } else {
-        stage_.Sleep(milliseconds);
-    }
-    WaitedMilliseconds += std::chrono::duration_cast<std::chrono::milliseconds>(Now() - start).count();
-}
-
-TStepTimeline::TStepTimeline(TPlayer& player) : player_(player), outer_(!player.stepDeadline_)
-{
-    if (outer_) player_.stepDeadline_ = player_.Now();
-}
-
-TStepTimeline::~TStepTimeline()
-{
-    if (outer_) player_.stepDeadline_.reset();
-}
-
 void TPlayer::Start(const std::string& programFolder)
 {
     ProductName = "Qorix";
     BaseName = "mepla";
     SaveExt = ".ssv";
     TextLineCount = 10;
-    CenterDivisor = 2;
+    Screen.CenterDivisor = 2;
     ProgramFolder = programFolder;
     SetTitle(ProductName);
     GlobalFlags.fill(0);
@@ -127,25 +90,16 @@ void TPlayer::ResetPlayer()
     for (int i = 0; i < 10; ++i) {
         PrevPageText[static_cast<size_t>(i)].clear();
         PageText[static_cast<size_t>(i)].clear();
-        TextLines[static_cast<size_t>(i)].Color = qRgb(255, 255, 255);
     }
-    MaeDocEnabled = false;
+    PrevPageKept = false;
     PrevShown = false;
     LineCursor = 1;
     TextLineIndex = 0;
-    FadeLevel = 1;
     ShadeLevel = 3;
-    BackPicName = "nothing";
-    SubPicName = "nothing";
-    FadeColor = "black";
-    for (int s = 1; s <= 4; ++s) {
-        PersonPicName[static_cast<size_t>(s)] = "nothing";
-        PersonPos[static_cast<size_t>(s)] = "c";
-    }
-    TransitionMode = "normal";
-    ComposeScreen();
-    for (TLabelState& l : TextLines) l.Caption.clear();
-    HitoNamaeLabel.Caption.clear();
+    Screen.ResetLayers();
+    Screen.Compose();
+    for (std::string& l : Page) l.clear();
+    Speaker.clear();
     StoryFlags.fill(0);
     HideAnswers();
 }
@@ -193,13 +147,13 @@ void TPlayer::FormKeyPress(int ch)
         if (ExitEnabled) ExitClick();
         return;
     case 'r': case 'R':
-        if (MaeDocEnabled) MaeDocClick();
+        if (View().MaeDocEnabled) MaeDocClick();
         return;
     case 's': case 'S':
-        if (SaveEnabled) Save3Click();
+        if (View().SaveEnabled) Save3Click();
         return;
     case 'l': case 'L':
-        if (LoadEnabled) Load3Click();
+        if (View().LoadEnabled) Load3Click();
         return;
     default:
         return;
@@ -221,3 +175,12 @@ bool IsScenarioFileName(const std::string& path)
     const std::string ext = ExtractFileExt(path);
     return ext == ".txt" || ext == ".TXT" || ext == ".snr" || ext == ".SNR";
 }
+
+void TPlayer::ChangeMusic(const std::string& argument)
+{
+    ::ChangeMusic(music_, ScenarioFolder + argument, argument == "nothing");
+}
+
+void TPlayer::StopMusic() { ::StopMusic(music_); }
+void TPlayer::BGMLoopTimerTimer() { RestartEndedMusic(music_); }
+void TPlayer::PlaySoundEffect(const std::string& argument) { sound_.PlayOnce(ScenarioFolder + argument); }

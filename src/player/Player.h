@@ -19,11 +19,11 @@
 #include "player/PlayerState.h"
 #include "base/Services.h"
 #include "base/Stage.h"
-#include "present/PictureCache.h"
+#include "present/Screen.h"
 #include "widgets/JpegImage.h"
 #include "widgets/SpriteStrip.h"
 
-class TPlayer : public PlayerState {
+class TPlayer : public PlayerState, private IScreenHost {
 public:
     TPlayer(Stage& stage, IMusicPlayer& music, ISoundPlayer& sound);
     TPlayer(const TPlayer&) = delete;
@@ -37,14 +37,14 @@ public:
     TSaveFile SaveFile;
     TRecentList Recent;
 
-    // Loaders of the pictures and the sprite that places persons.
-    TJPEGImage BackPic, PersonPic, SubPic;
-    TSprite Sprite;
 
     // Runs an operation: an error it raises is shown in a message box with
     // its text, and the player goes on with the state reached so far.
     void Guarded(const std::function<void()>& operation);
     void ShowMessage(const std::string& utf8Text);
+
+    // What the reader sees of the text and what the menu offers now.
+    TView View() const;
 
     // ---- Start and close ----------------------------------------------
     // The fixed values of the state and the recent list; programFolder ends in "/".
@@ -62,7 +62,7 @@ public:
     void TurnPage();
     void ShowPrevPage();
     void RestorePage();
-    void LockInput();
+    void LockInput() override;
     void UnlockInput();
     void WaitTimerTimer() { UnlockInput(); }
     void MaeDocClick() { ShowPrevPage(); }
@@ -99,7 +99,7 @@ public:
     // or brings them back.
     void HideTextClick();
     void ShowHiddenText();
-    bool Skipping() const { return Reading.SkipOn || Reading.SkipHeld; }
+    bool Skipping() const override { return Reading.SkipOn || Reading.SkipHeld; }
     void SetSkip(bool on);
     void SetSkipHeld(bool on);
     void SetAuto(bool on);
@@ -129,30 +129,12 @@ public:
     std::string BookmarkCaption(int slot) const;  // UTF-8
 
     // ---- Presentation (src/present) -------------------------------------
-    void ComposeScreen();
-    // Loads the picture of a file into the loader, from the cache when the
-    // file is unchanged; returns the picture's key in the cache.
-    std::string LoadPicture(TJPEGImage& loader, const std::string& path);
-    TPictureCache Pictures;
-    // Makes work a copy of from, writing into pixels of its own or of the
-    // picture the screen showed before when no one else holds them, so a
-    // composition does not allocate and fault in a fresh work picture.
-    void CopyIntoWork(QImage& work, const QImage& from);
-    // Gamen := picture; what it showed before is kept for CopyIntoWork.
-    void SetGamen(const QImage& picture);
-    void PlacePerson(const std::string& path, const std::string& position);
-    void DrawSubPicture(QImage& target);
-    void ApplyMask(int level, QImage& target);
-    void FadeOut();
-    void FadeIn(int lowest);
-    void PanVertical();
-    void PanHorizontal();
+    // The pictures, their layers and the pacing of transitions.
+    TScreen Screen;
     void ChangeMusic(const std::string& argument);
     void StopMusic();
     void BGMLoopTimerTimer();
     void PlaySoundEffect(const std::string& argument);
-    void HideText();  // hides the speaker label and the ten lines, drawn at once
-    void ShowText();  // makes them visible again, drawn at once
 
     // ---- Persistence (src/persist) --------------------------------------
     std::string SavePath() const;
@@ -192,20 +174,6 @@ public:
     void DropFile(const std::string& path);
     void SetTitle(const std::string& bytes) { stage_.SetTitle(bytes); }
 
-    // A pause or a transition step on the stage; the time it took is added to
-    // WaitedMilliseconds, so that a run's own work can be told from its waits.
-    // Inside a transition (see TStepTimeline) a wait ends at its deadline,
-    // the start of the transition plus every step so far, so the work done
-    // between two steps is taken from the sleep instead of added to it.
-    void Wait(int milliseconds);
-    long long WaitedMilliseconds = 0;
-    // The clock of the waits; null is the steady clock. Tests give their own.
-    using TimePoint = std::chrono::steady_clock::time_point;
-    std::function<TimePoint()> Clock;
-    // False gives every transition step its whole length after its work, as
-    // the player once did: only for measuring the difference.
-    bool PacedSteps = true;
-    TimePoint Now() const { return Clock ? Clock() : std::chrono::steady_clock::now(); }
     // How far one run may go without stopping for the reader. A page holds
     // ten lines and a scene is set in a few dozen commands; ten million lines
     // take well under a second when they do nothing, and ten seconds of work
@@ -214,29 +182,11 @@ public:
     long long MostWorkPerRun = 10'000;  // milliseconds
 
 private:
-    friend class TStepTimeline;
-    std::optional<TimePoint> stepDeadline_;  // set while a transition runs
-    QImage spareWork_;                       // what Gamen showed before
     Stage& stage_;
     IMusicPlayer& music_;
     ISoundPlayer& sound_;
     void RunLines();
     bool running_ = false;  // RunScenario is executing
-};
-
-// While one lives, the waits of the player keep to one timeline that starts
-// now (a transition: the fade out, the loading of the new pictures, the fade
-// in and the last pause are one). One inside another continues the outer.
-class TStepTimeline {
-public:
-    explicit TStepTimeline(TPlayer& player);
-    ~TStepTimeline();
-    TStepTimeline(const TStepTimeline&) = delete;
-    TStepTimeline& operator=(const TStepTimeline&) = delete;
-
-private:
-    TPlayer& player_;
-    bool outer_;
 };
 
 // ".txt", ".TXT", ".snr" or ".SNR": what the command line and a drop take.

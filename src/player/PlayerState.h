@@ -10,18 +10,10 @@
 #include <vector>
 
 #include "base/LineList.h"
+#include "player/View.h"
 #include "base/LineStore.h"
 #include "scenario/Script.h"
 #include "scenario/StoryPosition.h"
-#include "present/Masks.h"
-
-// A text label as the reader sees it.
-struct TLabelState {
-    std::string Caption;
-    QRgb Color = qRgb(255, 255, 255);
-    bool Visible = true;
-    bool Enabled = true;  // takes clicks (the answer buttons)
-};
 
 // A page as the reader saw it when the story stopped, kept for the history.
 struct THistoryPage {
@@ -38,11 +30,6 @@ struct TReadingState {
     std::deque<THistoryPage> History;  // oldest first; the last is the page on screen
     bool PageTurnedSinceRecord = true;  // the next record starts a new history page
     int HistoryShown = -1;              // the history page on screen; -1 while closed
-    // What the screen showed when the history opened, put back when it closes.
-    std::array<TLabelState, 10> HeldLines;
-    TLabelState HeldSpeaker;
-    std::array<TLabelState, 3> HeldAnswers;
-    bool HeldSave = false, HeldLoad = false, HeldMaeDoc = false;
     // The text lines, the speaker and the answers are hidden by the reader.
     bool TextHidden = false;
     // Skipping: by the toggle, or while Ctrl is held.
@@ -69,28 +56,27 @@ struct TReadingState {
 
 struct PlayerState {
     int TextLineCount = 0;
-    int CenterDivisor = 0;
     std::string ProductName;
     std::string BaseName;
     std::string SaveExt;
-    int ScreenWidth = 0, ScreenHeight = 0;
     bool CanAdvance = false;
     std::array<unsigned char, 50> StoryFlags{};
     TGlobalFlags GlobalFlags{};
     bool InputLocked = false;
-    // ShadowLabel1 ... ShadowLabel10, top to bottom.
-    std::array<TLabelState, 10> TextLines;
+    // The page the story has written, top to bottom, and its speaker: what
+    // the text lines show unless the previous page or the history is shown
+    // in their place (see TPlayer::View).
+    std::array<std::string, 10> Page;
+    std::string Speaker = "      ";
     std::array<std::string, 11> PageText;
     std::array<std::string, 11> PrevPageText;
     std::string PageSpeaker;
     std::string PrevPageSpeaker;
     bool PrevShown = false;
-    TMaskPictures MaskPics;  // levels 1 to 5
-    std::string FadeColor;
-    std::string TransitionMode;
-    bool BackChanged = false;
+    // An answer given while the previous page is shown runs the story on:
+    // its new page then shows, still in silver, until the next click.
+    bool PrevPageCovered = false;
     int TextLineIndex = 0;
-    int FadeLevel = 0;
     int ShadeLevel = 0;
     std::string ScenarioPath;
     std::string ScenarioFolder;
@@ -98,26 +84,20 @@ struct PlayerState {
     TScriptRef Script = TScript::FromLines({"", "", ""});
     int LineCursor = 0;
     std::string ProgramFolder;
-    std::string BackPicName;
-    std::string SubPicName;
-    std::array<std::string, 5> PersonPicName;  // slots 1 to 4; [0] unused
-    std::array<std::string, 5> PersonPos;      // slots 1 to 4; [0] unused
     std::string AnswerLabelA, AnswerLabelB, AnswerLabelC;
 
-    // What the window's components show.
-    QImage Gamen;                    // the screen picture
-    QImage BufPic, TmpPic, RollPic;  // work pictures of the composition
-    // The speaker's name; hidden until the first composition.
-    TLabelState HitoNamaeLabel{"      ", qRgb(255, 255, 255), false};
-    // The answer buttons A, B and C: a shown button is also enabled.
-    TLabelState Abtn{"\x82\x60\x83\x7b\x83\x5e\x83\x93", qRgb(128, 128, 128), false};  // "Ａボタン"
-    TLabelState Bbtn{"\x82\x61\x83\x7b\x83\x5e\x83\x93", qRgb(128, 128, 128), false};  // "Ｂボタン"
-    TLabelState Cbtn{"\x82\x62\x83\x7b\x83\x5e\x83\x93", qRgb(128, 128, 128), false};  // "Ｃボタン"
-    // The menu commands the key map and the shortcuts ask about. Only the
-    // first three ever change.
-    bool SaveEnabled = false;
-    bool LoadEnabled = false;
-    bool MaeDocEnabled = false;
+    // The captions of answers A, B and C, and whether the story offers them:
+    // a choice waits for its answer (C only when its label names one).
+    std::array<std::string, 3> AnswerCaptions{"\x82\x60\x83\x7b\x83\x5e\x83\x93",   // "Ａボタン"
+                                              "\x82\x61\x83\x7b\x83\x5e\x83\x93",   // "Ｂボタン"
+                                              "\x82\x62\x83\x7b\x83\x5e\x83\x93"};  // "Ｃボタン"
+    bool AnswersOffered = false;
+    // Bookmarks may be saved and loaded: a scenario is open (or a place was
+    // put in force).
+    bool BookmarksOn = false;
+    // A previous page is kept that the reader may read again.
+    bool PrevPageKept = false;
+    // The menu commands that are always on offer.
     bool SLoadEnabled = true;
     bool AboutVerEnabled = true;
     bool ExitEnabled = true;

@@ -4,13 +4,14 @@
 #include "base/LineList.h"
 #include "base/Paths.h"
 #include "base/Sjis.h"
+#include "player/Player.h"
 #include "present/MusicPlayer.h"
 
 namespace {
 
-std::string Level(const PlayerState& s)
+std::string Level(const TPlayer& s)
 {
-    return "tint " + std::to_string(s.FadeLevel) + " " + s.FadeColor;
+    return "tint " + std::to_string(s.Screen.FadeLevel) + " " + s.Screen.FadeColor;
 }
 
 } // namespace
@@ -24,12 +25,12 @@ std::string TRecordingStage::Short(const std::string& name) const
 
 std::string TRecordingStage::Layers() const
 {
-    const PlayerState& s = *state_;
-    std::string out = "back " + Short(s.BackPicName);
+    const TPlayer& s = *state_;
+    std::string out = "back " + Short(s.Screen.BackPicName);
     for (size_t slot = 1; slot <= 4; ++slot)
-        if (s.PersonPicName[slot] != "nothing")
-            out += ", person " + std::to_string(slot) + s.PersonPos[slot] + " " + Short(s.PersonPicName[slot]);
-    if (s.SubPicName != "nothing") out += ", sub " + Short(s.SubPicName);
+        if (s.Screen.PersonPicName[slot] != "nothing")
+            out += ", person " + std::to_string(slot) + s.Screen.PersonPos[slot] + " " + Short(s.Screen.PersonPicName[slot]);
+    if (s.Screen.SubPicName != "nothing") out += ", sub " + Short(s.Screen.SubPicName);
     return out + ", " + Level(s);
 }
 
@@ -38,7 +39,7 @@ void TRecordingStage::PaintFrame(const std::string& step)
     if (!state_) return;
     // A frame drawn again unchanged (a pan step's second repaint, the
     // repaints around a pause) is nothing new to the reader.
-    const qint64 key = state_->Gamen.cacheKey();
+    const qint64 key = state_->Screen.Gamen.cacheKey();
     if (key == lastFrame_ && step == lastStep_) return;
     lastFrame_ = key;
     lastStep_ = step;
@@ -48,7 +49,7 @@ void TRecordingStage::PaintFrame(const std::string& step)
 void TRecordingStage::PaintText()
 {
     if (!state_) return;
-    const bool shown = state_->TextLines[0].Visible && !state_->Reading.TextHidden;
+    const bool shown = state_->Screen.TextShown && !state_->Reading.TextHidden;
     if (shown == textShown_) return;
     textShown_ = shown;
     Transcript.push_back(shown ? "text shown" : "text hidden");
@@ -57,16 +58,17 @@ void TRecordingStage::PaintText()
 void TRecordingStage::RecordPage()
 {
     if (!state_) return;
-    const PlayerState& s = *state_;
+    const TPlayer& s = *state_;
     std::vector<std::string> page;
-    for (const TLabelState& line : s.TextLines)
+    const TView v = s.View();
+    for (const TLabelState& line : v.Lines)
         if (!line.Caption.empty()) page.push_back("| " + SjisToUtf8(line.Caption));
-    if (s.HitoNamaeLabel.Visible && !s.HitoNamaeLabel.Caption.empty() &&
-        s.HitoNamaeLabel.Caption.find_first_not_of(' ') != std::string::npos)
-        page.push_back("speaker " + SjisToUtf8(s.HitoNamaeLabel.Caption));
-    if (s.Abtn.Visible) {
-        std::string answers = "answers A " + SjisToUtf8(s.Abtn.Caption) + " / B " + SjisToUtf8(s.Bbtn.Caption);
-        if (s.Cbtn.Visible) answers += " / C " + SjisToUtf8(s.Cbtn.Caption);
+    if (v.Speaker.Visible && !v.Speaker.Caption.empty() && v.Speaker.Caption.find_first_not_of(' ') != std::string::npos)
+        page.push_back("speaker " + SjisToUtf8(v.Speaker.Caption));
+    if (v.Answers[0].Visible) {
+        std::string answers =
+            "answers A " + SjisToUtf8(v.Answers[0].Caption) + " / B " + SjisToUtf8(v.Answers[1].Caption);
+        if (v.Answers[2].Visible) answers += " / C " + SjisToUtf8(v.Answers[2].Caption);
         page.push_back(answers);
     }
     if (s.PrevShown) page.push_back("(the previous page)");

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "player/PlayerState.h"
+class TPlayer;
 #include "base/Services.h"
 #include "base/Stage.h"
 
@@ -14,7 +14,7 @@ class TRecordingStage : public Stage {
 public:
     TRecordingStage(IDialogs& dialogs, ISleeper& sleeper) : dialogs_(dialogs), sleeper_(sleeper) {}
     // The state whose frames and page the transcript describes.
-    void Attach(const PlayerState& state) { state_ = &state; }
+    void Attach(const TPlayer& state) { state_ = &state; }
 
     std::vector<std::string> Transcript;  // UTF-8
     std::string Title;                    // Shift-JIS, as the window would show it
@@ -45,7 +45,7 @@ private:
 
     IDialogs& dialogs_;
     ISleeper& sleeper_;
-    const PlayerState* state_ = nullptr;
+    const TPlayer* state_ = nullptr;
     qint64 lastFrame_ = 0;
     std::string lastStep_;
     bool textShown_ = true;

@@ -11,14 +11,39 @@
 #include "base/Sjis.h"
 #include "present/Masks.h"
 #include "present/PictureLoad.h"
-#include "player/Player.h"
+#include "present/Screen.h"
 
-std::string TPlayer::LoadPicture(TJPEGImage& loader, const std::string& path)
+TScreen::TScreen(Stage& stage, IScreenHost& host) : stage_(stage), host_(host)
+{
+    BackPic.Bounds = QRect(376, 56, 33, 33);
+    PersonPic.Bounds = QRect(416, 56, 33, 25);
+    SubPic.Bounds = QRect(424, 284, 100, 100);
+    Sprite.SetCount(1);
+    Sprite.SetIndex(0);
+    Sprite.Transparent = true;
+    Sprite.Centering = false;
+    Sprite.SetColorKey(qRgb(255, 255, 255));
+}
+
+void TScreen::ResetLayers()
+{
+    FadeLevel = 1;
+    BackPicName = "nothing";
+    SubPicName = "nothing";
+    FadeColor = "black";
+    for (int s = 1; s <= 4; ++s) {
+        PersonPicName[static_cast<size_t>(s)] = "nothing";
+        PersonPos[static_cast<size_t>(s)] = "c";
+    }
+    TransitionMode = "normal";
+}
+
+std::string TScreen::LoadPicture(TJPEGImage& loader, const std::string& path)
 {
     return LoadPictureFile(Pictures, loader, path);
 }
 
-void TPlayer::CopyIntoWork(QImage& work, const QImage& from)
+void TScreen::CopyIntoWork(QImage& work, const QImage& from)
 {
     const auto fits = [&from](const QImage& p) {
         return p.isDetached() && p.size() == from.size() && p.format() == from.format() &&
@@ -35,14 +60,14 @@ void TPlayer::CopyIntoWork(QImage& work, const QImage& from)
     std::memcpy(work.bits(), from.constBits(), static_cast<size_t>(from.sizeInBytes()));
 }
 
-void TPlayer::SetGamen(const QImage& picture)
+void TScreen::SetGamen(const QImage& picture)
 {
     QImage before = std::move(Gamen);
     Gamen = picture;
     if (before.constBits() != picture.constBits()) spareWork_ = std::move(before);
 }
 
-void TPlayer::ApplyMask(int level, QImage& target)
+void TScreen::ApplyMask(int level, QImage& target)
 {
     // A level outside 1 to 5 can come only from a hand-edited bookmark; it
     // tints as the nearest level, so no other picture is ever read.
@@ -53,7 +78,7 @@ void TPlayer::ApplyMask(int level, QImage& target)
         CopyRect(target, {0, 0}, MaskPics[6 - level], QRect(0, 0, 640, 480), RasterOp::Or);
 }
 
-void TPlayer::PlacePerson(const std::string& path, const std::string& position)
+void TScreen::PlacePerson(const std::string& path, const std::string& position)
 {
     ScreenWidth = 640;
     ScreenHeight = 480;
@@ -76,7 +101,7 @@ void TPlayer::PlacePerson(const std::string& path, const std::string& position)
     Sprite.DrawAt(x + s, y, 0);
 }
 
-void TPlayer::DrawSubPicture(QImage& target)
+void TScreen::DrawSubPicture(QImage& target)
 {
     if (SubPicName == "nothing") return;
     const QRect b = SubPic.Bounds;
@@ -88,26 +113,24 @@ void TPlayer::DrawSubPicture(QImage& target)
     CopyRect(target, {b.x(), b.y()}, SubPic.Picture, QRect(0, 0, b.width(), b.height()), RasterOp::Copy);
 }
 
-void TPlayer::HideText()
+void TScreen::HideText()
 {
-    HitoNamaeLabel.Visible = false;
-    for (TLabelState& l : TextLines) l.Visible = false;
+    TextShown = SpeakerShown = false;
     stage_.PaintText();
 }
 
-void TPlayer::ShowText()
+void TScreen::ShowText()
 {
-    HitoNamaeLabel.Visible = true;
-    for (TLabelState& l : TextLines) l.Visible = true;
+    TextShown = SpeakerShown = true;
     stage_.PaintText();
 }
 
-void TPlayer::ComposeScreen()
+void TScreen::Compose()
 {
     ScreenWidth = 640;
     ScreenHeight = 480;
     // Text set before this call shows while the pictures load.
-    RepaintText();
+    stage_.PaintText();
     const bool fade = TransitionMode == "fade" && BackChanged;
     // A fade is one timeline from its first step to its last pause: the
     // loading of the new pictures in between is taken from the waits.

@@ -1,15 +1,12 @@
 // Background music and sound effects.
-#include "base/Paths.h"
-#include "player/Player.h"
+#include "present/Music.h"
 
-void TPlayer::ChangeMusic(const std::string& argument)
+void ChangeMusic(IMusicPlayer& player, const std::string& path, bool noTrack)
 {
-    const std::string path = ScenarioFolder + argument;
-    IMusicPlayer& player = BGMPlayer();
     if (player.FileName() == path) return;
     if (player.Mode() == TMPModes::mpPlaying) player.Stop();
     if (player.Mode() == TMPModes::mpOpen) player.Close();
-    if (argument == "nothing") {
+    if (noTrack) {
         player.SetFileName("nothing");
         return;
     }
@@ -18,21 +15,14 @@ void TPlayer::ChangeMusic(const std::string& argument)
     player.Play();
 }
 
-void TPlayer::StopMusic()
+void StopMusic(IMusicPlayer& player)
 {
-    IMusicPlayer& player = BGMPlayer();
     if (player.Mode() == TMPModes::mpPlaying) player.Stop();
     if (player.Mode() == TMPModes::mpOpen) player.Close();
     player.SetFileName("nothing");
 }
 
-void TPlayer::BGMLoopTimerTimer()
+void RestartEndedMusic(IMusicPlayer& player)
 {
-    IMusicPlayer& player = BGMPlayer();
     if (player.FileName() != "nothing" && player.Mode() == TMPModes::mpStopped) player.Play();
-}
-
-void TPlayer::PlaySoundEffect(const std::string& argument)
-{
-    SoundPlayer().PlayOnce(ScenarioFolder + argument);
 }

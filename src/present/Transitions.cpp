@@ -2,12 +2,12 @@
 #include <algorithm>
 
 #include "present/Masks.h"
-#include "player/Player.h"
+#include "present/Screen.h"
 
-void TPlayer::FadeOut()
+void TScreen::FadeOut()
 {
     const TStepTimeline timeline(*this);
-    LockInput();
+    host_.LockInput();
     for (int level = 1; level <= 5; ++level) {
         Wait(220);
         ApplyMask(level, Gamen);
@@ -15,10 +15,10 @@ void TPlayer::FadeOut()
     }
 }
 
-void TPlayer::FadeIn(int lowest)
+void TScreen::FadeIn(int lowest)
 {
     const TStepTimeline timeline(*this);
-    LockInput();
+    host_.LockInput();
     // Only the five masks exist: a lowest level outside them counts as the
     // nearest one, so the loop always leaves a picture in BufPic.
     lowest = std::clamp(lowest, 1, 5);
@@ -53,8 +53,12 @@ void CopyWindow(QImage& target, const QImage& roll, Axis axis, int s)
     CopyRect(target, {0, 0}, roll, window, RasterOp::Copy);
 }
 
-void Pan(TPlayer& f, Axis axis)
+} // namespace
+
+void TScreen::Pan(bool vertical)
 {
+    const Axis axis = vertical ? Axis::Vertical : Axis::Horizontal;
+    TScreen& f = *this;
     // The steps keep to the time of the whole pan, whatever their work takes.
     const TStepTimeline timeline(f);
     f.ScreenWidth = 640;
@@ -83,7 +87,7 @@ void Pan(TPlayer& f, Axis axis)
     CopyWindow(f.TmpPic, f.RollPic, axis, n);
     if (fade) f.FadeIn(1);
     for (int s = n; s > 0; s -= 5) {
-        f.LockInput();
+        f.host_.LockInput();
         // Gamen shares TmpPic's pixels from the step before; letting go of
         // them first lets the window be written in place instead of copying
         // the whole work picture at every step.
@@ -91,20 +95,18 @@ void Pan(TPlayer& f, Axis axis)
         CopyWindow(f.TmpPic, f.RollPic, axis, s);
         f.Gamen = f.TmpPic;
         const std::string step = "pan " + std::to_string(s);
-        f.GetStage().PaintFrame(step);
+        stage_.PaintFrame(step);
         f.Wait(100);
-        f.GetStage().PaintFrame(step);
+        stage_.PaintFrame(step);
     }
     f.Wait(500);
     f.ApplyMask(f.FadeLevel, f.RollPic);
     f.DrawSubPicture(f.RollPic);
     f.SetGamen(f.RollPic);
-    f.GetStage().PaintFrame("");
+    stage_.PaintFrame("");
     f.ShowText();
     f.BackChanged = false;
 }
 
-} // namespace
-
-void TPlayer::PanVertical() { Pan(*this, Axis::Vertical); }
-void TPlayer::PanHorizontal() { Pan(*this, Axis::Horizontal); }
+void TScreen::PanVertical() { Pan(true); }
+void TScreen::PanHorizontal() { Pan(false); }

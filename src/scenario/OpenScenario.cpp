@@ -20,8 +20,7 @@ void EnterNoScenario(TPlayer& f)
     f.CanAdvance = false;
     f.Script = TScript::FromLines({"", "", "", ".e"});
     f.ScenarioPath = f.BaseName;
-    f.SaveEnabled = false;
-    f.LoadEnabled = false;
+    f.BookmarksOn = false;
     f.GetStage().Changed();
     f.SetTitle(f.ProductName);
 }
@@ -68,8 +67,7 @@ void TPlayer::OpenScenario()
     }
     OpenSaveFile();
     Guarded([this] { OpenReadingState(); });
-    SaveEnabled = true;
-    LoadEnabled = true;
+    BookmarksOn = true;
     stage_.Changed();
     MbtnClick();
 }

@@ -282,26 +282,29 @@ void TMainForm::SyncView()
         label->SetFontColor(QColor::fromRgb(state.Color));
         label->setVisible(state.Visible && !hidden);
     };
-    for (size_t i = 0; i < ShadowLabels.size(); ++i) show(ShadowLabels[i], Player.TextLines[i]);
-    show(HitoNamaeLabel, Player.HitoNamaeLabel);
+    const TView view = Player.View();
+    for (size_t i = 0; i < ShadowLabels.size(); ++i) show(ShadowLabels[i], view.Lines[i]);
+    show(HitoNamaeLabel, view.Speaker);
     // The answers keep the colour the pointer gave them.
     const std::pair<TShadowLabel*, const TLabelState*> answers[] = {
-        {Abtn, &Player.Abtn}, {Bbtn, &Player.Bbtn}, {Cbtn, &Player.Cbtn}};
+        {Abtn, &view.Answers[0]}, {Bbtn, &view.Answers[1]}, {Cbtn, &view.Answers[2]}};
     for (const auto& [button, state] : answers) {
         button->SetCaption(state->Caption);
         button->setVisible(state->Visible && !hidden);
-        button->setEnabled(state->Enabled);
+        // A hidden button takes no input; it stays enabled so that the
+        // pointer's highlight keeps working as the buttons come and go.
+        button->setEnabled(state->Enabled || !state->Visible);
     }
     if (!Player.WaitingForClick() || Scheduler->Busy()) WaitMark->setVisible(false);
-    if (Gamen->Picture.cacheKey() != Player.Gamen.cacheKey()) {
-        Gamen->Picture = Player.Gamen;
+    if (Gamen->Picture.cacheKey() != Player.Screen.Gamen.cacheKey()) {
+        Gamen->Picture = Player.Screen.Gamen;
         Gamen->update();
     }
     Mbtn->setEnabled(!Player.InputLocked);
     MainPanel->setEnabled(!Player.InputLocked);
-    Save->setEnabled(Player.SaveEnabled);
-    Load->setEnabled(Player.LoadEnabled);
-    MaeDoc->setEnabled(Player.MaeDocEnabled);
+    Save->setEnabled(view.SaveEnabled);
+    Load->setEnabled(view.LoadEnabled);
+    MaeDoc->setEnabled(view.MaeDocEnabled);
     SLoad->setEnabled(Player.SLoadEnabled);
     AboutVer->setEnabled(Player.AboutVerEnabled);
     Exit->setEnabled(Player.ExitEnabled);
@@ -350,7 +353,7 @@ void TMainForm::PaintText()
     HitoNamaeLabel->repaint();
     for (TShadowLabel* l : ShadowLabels) l->repaint();
     // A hidden label paints nothing; what lay under it must be drawn now.
-    if (!Player.TextLines[0].Visible || Player.Reading.TextHidden) MainPanel->repaint();
+    if (!Player.Screen.TextShown || Player.Reading.TextHidden) MainPanel->repaint();
 }
 
 void TMainForm::WaitTimerTimer()
@@ -530,13 +533,14 @@ void TMainForm::MarkTick()
     const bool want = due && WaitMark->isHidden();
     if (want) {
         // After the last text line; at the lower right on an empty page.
+        const TView view = Player.View();
         int line = -1;
         for (int i = 9; i >= 0 && line < 0; --i)
-            if (!Player.TextLines[static_cast<size_t>(i)].Caption.empty()) line = i;
+            if (!view.Lines[static_cast<size_t>(i)].Caption.empty()) line = i;
         QRect at(600, 440, 24, 24);
         if (line >= 0) {
             const int width = QFontMetrics(ShadowLabels[0]->font())
-                                  .horizontalAdvance(SjisToQString(Player.TextLines[static_cast<size_t>(line)].Caption));
+                                  .horizontalAdvance(SjisToQString(view.Lines[static_cast<size_t>(line)].Caption));
             at = QRect(std::min(60 + width + 6, 616), 50 + 35 * line + 4, 24, 24);
         }
         if (WaitMark->geometry() != at) WaitMark->setGeometry(at);

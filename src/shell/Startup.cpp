@@ -84,7 +84,7 @@ void TMainForm::DrawTitleScreen()
         p.drawText(QRect(c.x, c.y, 1000, 200), Qt::AlignLeft | Qt::AlignTop, name);
     }
     p.end();
-    Player.Gamen = title;
+    Player.Screen.Gamen = title;
     SyncView();
 }
 

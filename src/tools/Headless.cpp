@@ -25,10 +25,10 @@ bool Give(TPlayer& p, const std::string& input)
     else if (input == "reread") p.Guarded([&] { p.FormKeyPress('r'); });
     // Through the menu's commands, so their notices are part of the transcript.
     else if (const int n = slot("save")) p.Guarded([&] {
-        if (p.SaveEnabled) (p.*(n == 1 ? &TPlayer::Save1Click : n == 2 ? &TPlayer::Save2Click : &TPlayer::Save3Click))();
+        if (p.View().SaveEnabled) (p.*(n == 1 ? &TPlayer::Save1Click : n == 2 ? &TPlayer::Save2Click : &TPlayer::Save3Click))();
     });
     else if (const int n = slot("load")) p.Guarded([&] {
-        if (p.LoadEnabled) (p.*(n == 1 ? &TPlayer::Load1Click : n == 2 ? &TPlayer::Load2Click : &TPlayer::Load3Click))();
+        if (p.View().LoadEnabled) (p.*(n == 1 ? &TPlayer::Load1Click : n == 2 ? &TPlayer::Load2Click : &TPlayer::Load3Click))();
     });
     // The reading comforts: the history, the hidden text, and a skip run to
     // where it stops (a choice, a line never read, the end).

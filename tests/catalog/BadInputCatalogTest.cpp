@@ -119,7 +119,8 @@ public:
     Lines Captions() const
     {
         Lines out;
-        for (const TLabelState& l : tw.Form->Player.TextLines) out.push_back(l.Caption);
+        const TView view = tw.Form->Player.View();
+        for (const TLabelState& l : view.Lines) out.push_back(l.Caption);
         return out;
     }
     Lines FileLines(const std::string& name) const
@@ -135,8 +136,8 @@ public:
     {
         EXPECT_TRUE(F().CanAdvance);
         EXPECT_EQ(Captions()[0], "first");
-        EXPECT_TRUE(F().SaveEnabled);
-        EXPECT_TRUE(F().LoadEnabled);
+        EXPECT_TRUE(F().View().SaveEnabled);
+        EXPECT_TRUE(F().View().LoadEnabled);
     }
 };
 
@@ -195,7 +196,7 @@ void ExpectStuckOnPicture(Catalog& c)
     EXPECT_EQ(c.Captions()[0], "before");
     EXPECT_EQ(c.Captions()[1], "");
     EXPECT_EQ(c.F().LineCursor, 3);
-    const QImage screen = c.F().Gamen;
+    const QImage screen = c.F().Screen.Gamen;
     EXPECT_EQ(screen.pixel(320, 240), qRgb(2, 4, 4));  // still the black of the reset
     const Lines before = c.tw.Dialogs.Messages;
     c.Click();
@@ -293,7 +294,7 @@ const Row kRows[] = {
          // and every click reports the same line again.
          EXPECT_EQ(c.F().Script->Lines.Lines(), (Lines{"T", "a", "b", ".?", ".w", ".e"}));
          EXPECT_EQ(c.Captions()[1], "b");
-         EXPECT_TRUE(!c.F().Abtn.Visible);
+         EXPECT_TRUE(!c.F().View().Answers[0].Visible);
          EXPECT_EQ(c.F().LineCursor, 3);
          c.Click();
          EXPECT_EQ(c.tw.Dialogs.Messages.size(), 2u);
@@ -324,7 +325,7 @@ const Row kRows[] = {
     {"LevelWithoutArgument", StartWindow, OpenScenario("T\r\n.n\r\nafter\r\n.w\r\n"),
      {"'' は整数ではありません\ns.snr 2行目"},
      [](Catalog& c) {
-         EXPECT_EQ(c.F().FadeLevel, 1);
+         EXPECT_EQ(c.F().Screen.FadeLevel, 1);
          EXPECT_EQ(c.F().LineCursor, 1);
          EXPECT_EQ(c.Captions()[0], "");
      }},
@@ -524,7 +525,7 @@ const Row kRows[] = {
      },
      {"しおり「ろ」の場所を見つけました。"},
      [](Catalog& c) {
-         EXPECT_EQ(c.F().FadeLevel, 5);
+         EXPECT_EQ(c.F().Screen.FadeLevel, 5);
          EXPECT_EQ(c.F().ShadeLevel, -40);
          c.Click();
          EXPECT_EQ(c.Captions()[2], "third");
@@ -594,7 +595,7 @@ const Row kRows[] = {
      [](Catalog& c) {
          // The answer searched for its label, turned the page and reported
          // the line the cursor names.
-         EXPECT_TRUE(!c.F().Abtn.Visible);
+         EXPECT_TRUE(!c.F().View().Answers[0].Visible);
          EXPECT_EQ(c.Captions(), Lines(10));
          c.Load(2);
          c.Key('b');  // the same with the second answer's label
@@ -615,8 +616,8 @@ const Row kRows[] = {
      [](Catalog& c) {
          // The load ends at the composition; the name stays as stored, so
          // the bookmark loses nothing.
-         EXPECT_EQ(c.F().BackPicName, "C:\\GAME\\cg\\gone.jpg");
-         EXPECT_EQ(c.F().Gamen.pixel(320, 240), qRgb(2, 4, 4));
+         EXPECT_EQ(c.F().Screen.BackPicName, "C:\\GAME\\cg\\gone.jpg");
+         EXPECT_EQ(c.F().Screen.Gamen.pixel(320, 240), qRgb(2, 4, 4));
          EXPECT_EQ(c.F().LineCursor, 3);
          EXPECT_EQ(c.Bytes("s.ssv"), c.Kept);
      }},
@@ -654,7 +655,7 @@ const Row kRows[] = {
          EXPECT_EQ(c.Bytes("s.ssv"), c.Kept);
          EXPECT_EQ(c.FileLines("s.ssv")[Record2(3)], "second");
          EXPECT_EQ(c.Captions()[0], "");
-         EXPECT_FALSE(c.F().SaveEnabled);
+         EXPECT_FALSE(c.F().View().SaveEnabled);
      }},
     {"SaveFileThatIsAFolder",
      [](Catalog& c) {
@@ -681,7 +682,7 @@ const Row kRows[] = {
      [](Catalog& c) {
          EXPECT_TRUE(fs::is_symlink(c.Dir() + "s.ssv"));
          EXPECT_EQ(c.Captions()[0], "");
-         EXPECT_FALSE(c.F().SaveEnabled);
+         EXPECT_FALSE(c.F().View().SaveEnabled);
      }},
 
     // ---- The program folder ---------------------------------------------

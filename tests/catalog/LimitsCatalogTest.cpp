@@ -88,7 +88,8 @@ public:
     Lines Captions() const
     {
         Lines out;
-        for (const TLabelState& l : P->TextLines) out.push_back(l.Caption);
+        const TView view = P->View();
+        for (const TLabelState& l : view.Lines) out.push_back(l.Caption);
         return out;
     }
     Lines FileLines(const std::string& name) const
@@ -173,7 +174,7 @@ void ExpectStuckOnPicture(Reader& r)
 {
     EXPECT_EQ(r.Captions()[0], "before");
     EXPECT_EQ(r.Captions()[1], "");
-    EXPECT_EQ(r.P->Gamen.pixel(320, 240), qRgb(2, 4, 4));  // still the black of the reset
+    EXPECT_EQ(r.P->Screen.Gamen.pixel(320, 240), qRgb(2, 4, 4));  // still the black of the reset
     const Lines before = r.Dialogs.Messages;
     r.Click();
     ASSERT_EQ(r.Dialogs.Messages.size(), before.size() + 1);
@@ -185,7 +186,7 @@ void ExpectStuckOnPicture(Reader& r)
 void ExpectShown(Reader& r)
 {
     EXPECT_EQ(r.Captions()[1], "after");
-    const QRgb c = r.P->Gamen.pixel(320, 240);
+    const QRgb c = r.P->Screen.Gamen.pixel(320, 240);
     EXPECT_NEAR(qRed(c), 200, 4);
     EXPECT_NEAR(qGreen(c), 100, 4);
     EXPECT_NEAR(qBlue(c), 50, 4);
@@ -335,7 +336,7 @@ const Row kRows[] = {
          const Lines save = r.FileLines(std::string(246, 'n') + ".ssv");
          ASSERT_EQ(save.size(), 139u);
          EXPECT_EQ(save[1 + 3], "second");
-         EXPECT_TRUE(r.P->SaveEnabled);
+         EXPECT_TRUE(r.P->View().SaveEnabled);
          EXPECT_TRUE(r.Temporaries().empty());
      }},
     // A player killed while writing: its temporaries go at the next write

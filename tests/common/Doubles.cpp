@@ -128,7 +128,8 @@ void TestPlayer::UseLines(const std::vector<std::string>& lines)
 std::vector<std::string> TestPlayer::Captions() const
 {
     std::vector<std::string> out;
-    for (const TLabelState& l : Player->TextLines) out.push_back(l.Caption);
+    const TView view = Player->View();
+    for (const TLabelState& l : view.Lines) out.push_back(l.Caption);
     return out;
 }
 

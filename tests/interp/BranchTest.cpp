@@ -20,14 +20,14 @@ TEST_P(ChoiceTest, CaptionsComeFromTheArgument)
     Lines({"T", ".? " + c.argument, ".. LA", ".. LB", ".. LC", "after", ".e"});
     Click();
     ASSERT_TRUE(Messages().empty()) << Messages()[0];
-    EXPECT_EQ(F().Abtn.Caption, c.a) << c.argument;
-    EXPECT_EQ(F().Bbtn.Caption, c.b) << c.argument;
-    EXPECT_EQ(F().Cbtn.Caption, c.c) << c.argument;
+    EXPECT_EQ(F().View().Answers[0].Caption, c.a) << c.argument;
+    EXPECT_EQ(F().View().Answers[1].Caption, c.b) << c.argument;
+    EXPECT_EQ(F().View().Answers[2].Caption, c.c) << c.argument;
     EXPECT_EQ(F().AnswerLabelA, "LA");
     EXPECT_EQ(F().AnswerLabelB, "LB");
     EXPECT_EQ(F().AnswerLabelC, "LC");
     EXPECT_FALSE(F().CanAdvance);
-    EXPECT_FALSE(!F().Cbtn.Visible);
+    EXPECT_FALSE(!F().View().Answers[2].Visible);
     EXPECT_EQ(F().LineCursor, 5);  // the line after the third target line
 }
 
@@ -44,11 +44,11 @@ TEST_F(CommandPlayTest, ATwoAnswerChoiceHidesC)
 {
     Lines({"T", ".? yes,no", ".. LA", ".. LB", ".. nothing", ".e"});
     Click();
-    EXPECT_FALSE(!F().Abtn.Visible);
-    EXPECT_FALSE(!F().Bbtn.Visible);
-    EXPECT_TRUE(F().Abtn.Visible);
-    EXPECT_TRUE(!F().Cbtn.Visible);
-    EXPECT_FALSE(F().Cbtn.Visible);
+    EXPECT_FALSE(!F().View().Answers[0].Visible);
+    EXPECT_FALSE(!F().View().Answers[1].Visible);
+    EXPECT_TRUE(F().View().Answers[0].Visible);
+    EXPECT_TRUE(!F().View().Answers[2].Visible);
+    EXPECT_FALSE(F().View().Answers[2].Visible);
     // A click on the picture does not pass the choice.
     Click();
     EXPECT_EQ(F().LineCursor, 5);
@@ -88,7 +88,7 @@ TEST_P(AnswerTest, JumpsToTheAnswersLabel)
     EXPECT_EQ(W.Captions()[0], c.shown) << c.key;
     EXPECT_EQ(W.Captions()[1], "") << c.key;
     EXPECT_TRUE(F().CanAdvance);
-    EXPECT_TRUE(!F().Abtn.Visible);
+    EXPECT_TRUE(!F().View().Answers[0].Visible);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, AnswerTest,
@@ -121,7 +121,7 @@ TEST_F(CommandPlayTest, AnAnswerKeyBeforeAnyScenarioIsIgnored)
     EXPECT_TRUE(Messages().empty()) << Messages()[0];
     EXPECT_EQ(F().LineCursor, cursor);
     EXPECT_FALSE(F().CanAdvance);
-    EXPECT_FALSE(F().MaeDocEnabled);
+    EXPECT_FALSE(F().View().MaeDocEnabled);
 }
 
 TEST_F(CommandPlayTest, AnAnswerKeyAfterAFailedOpenIsIgnored)
@@ -133,7 +133,7 @@ TEST_F(CommandPlayTest, AnAnswerKeyAfterAFailedOpenIsIgnored)
     EXPECT_TRUE(Messages().empty()) << Messages()[0];
     EXPECT_EQ(F().LineCursor, 1);
     EXPECT_FALSE(F().CanAdvance);
-    EXPECT_FALSE(F().MaeDocEnabled);
+    EXPECT_FALSE(F().View().MaeDocEnabled);
 }
 
 TEST_F(CommandPlayTest, AnAnswerKeyInTheReReadViewIsCarriedOut)
@@ -142,7 +142,7 @@ TEST_F(CommandPlayTest, AnAnswerKeyInTheReReadViewIsCarriedOut)
     Click();
     Click();
     F().ShowPrevPage();
-    ASSERT_TRUE(!F().Abtn.Visible);
+    ASSERT_TRUE(!F().View().Answers[0].Visible);
     Key('1');
     EXPECT_EQ(W.Captions()[0], "chose A");
     EXPECT_TRUE(F().PrevShown);
@@ -196,7 +196,7 @@ TEST_F(CommandPlayTest, AJumpTurnsThePage)
     Click();
     EXPECT_EQ(F().PrevPageText[0], "one");
     EXPECT_EQ(F().PrevPageText[1], "");  // never waited on
-    EXPECT_TRUE(F().MaeDocEnabled);
+    EXPECT_TRUE(F().View().MaeDocEnabled);
 }
 
 // ".f": letter at byte 1, number at bytes 2 and 3, byte 4 unread, word from byte 5.

@@ -67,21 +67,21 @@ protected:
 TEST_F(ComposeTest, ABatchShowsTheWholeScene)
 {
     Lines({"T", ".b bg.bmp", ".p 1c p.bmp", ".p 2l p.bmp", ".n 3", ".w", ".e"});
-    const QImage before = F().Gamen;
+    const QImage before = F().Screen.Gamen;
     Click();
     ASSERT_TRUE(Messages().empty()) << Messages()[0];
-    EXPECT_EQ(F().BackPicName, W.Folder + "bg.bmp");
-    EXPECT_EQ(F().PersonPicName[1], W.Folder + "p.bmp");
-    EXPECT_EQ(F().PersonPicName[2], W.Folder + "p.bmp");
-    EXPECT_EQ(F().PersonPos[1], "c");
-    EXPECT_EQ(F().PersonPos[2], "l");
-    EXPECT_EQ(F().FadeLevel, 3);
-    EXPECT_FALSE(F().BackChanged);
+    EXPECT_EQ(F().Screen.BackPicName, W.Folder + "bg.bmp");
+    EXPECT_EQ(F().Screen.PersonPicName[1], W.Folder + "p.bmp");
+    EXPECT_EQ(F().Screen.PersonPicName[2], W.Folder + "p.bmp");
+    EXPECT_EQ(F().Screen.PersonPos[1], "c");
+    EXPECT_EQ(F().Screen.PersonPos[2], "l");
+    EXPECT_EQ(F().Screen.FadeLevel, 3);
+    EXPECT_FALSE(F().Screen.BackChanged);
     // The screen is the composition of all of that.
-    const QImage shown = F().Gamen;
+    const QImage shown = F().Screen.Gamen;
     EXPECT_NE(shown, before);
-    F().ComposeScreen();
-    EXPECT_EQ(shown, F().Gamen);
+    F().Screen.Compose();
+    EXPECT_EQ(shown, F().Screen.Gamen);
 }
 
 TEST_F(ComposeTest, ABackgroundTakesThePersonsAwayAndKeepsTheirPlaces)
@@ -90,13 +90,13 @@ TEST_F(ComposeTest, ABackgroundTakesThePersonsAwayAndKeepsTheirPlaces)
         Lines({"T", ".p 3r p.bmp", std::string(head) + " bg.bmp", ".w", ".p 3r p.bmp", std::string(head) + " nothing",
                ".w", ".e"});
         Click();
-        EXPECT_EQ(F().BackPicName, W.Folder + "bg.bmp") << head;
-        EXPECT_EQ(F().PersonPicName[3], "nothing") << head;
-        EXPECT_EQ(F().PersonPos[3], "r") << head;
+        EXPECT_EQ(F().Screen.BackPicName, W.Folder + "bg.bmp") << head;
+        EXPECT_EQ(F().Screen.PersonPicName[3], "nothing") << head;
+        EXPECT_EQ(F().Screen.PersonPos[3], "r") << head;
         Click();
-        EXPECT_EQ(F().BackPicName, "nothing") << head;
-        EXPECT_EQ(F().PersonPicName[3], "nothing") << head;
-        EXPECT_FALSE(F().BackChanged) << head;
+        EXPECT_EQ(F().Screen.BackPicName, "nothing") << head;
+        EXPECT_EQ(F().Screen.PersonPicName[3], "nothing") << head;
+        EXPECT_FALSE(F().Screen.BackChanged) << head;
         EXPECT_TRUE(Messages().empty()) << head;
     }
 }
@@ -105,7 +105,7 @@ TEST_F(ComposeTest, AnEmptyNameIsTheFolderItselfAndFailsToLoad)
 {
     Lines({"T", ".b", ".e"});
     Click();
-    EXPECT_EQ(F().BackPicName, W.Folder);
+    EXPECT_EQ(F().Screen.BackPicName, W.Folder);
     EXPECT_EQ(Messages().size(), 1u);
     EXPECT_EQ(F().LineCursor, 1);
 }
@@ -114,9 +114,9 @@ TEST_F(ComposeTest, SubPictureNames)
 {
     Lines({"T", ".s bg.bmp", ".w", ".s nothing", ".w", ".e"});
     Click();
-    EXPECT_EQ(F().SubPicName, W.Folder + "bg.bmp");
+    EXPECT_EQ(F().Screen.SubPicName, W.Folder + "bg.bmp");
     Click();
-    EXPECT_EQ(F().SubPicName, "nothing");
+    EXPECT_EQ(F().Screen.SubPicName, "nothing");
     EXPECT_TRUE(Messages().empty());
 }
 
@@ -142,8 +142,8 @@ TEST_P(PersonTest, ReadsByBytePosition)
     for (int s = 1; s <= 4; ++s) {
         std::string name = c.names[s];
         if (name.rfind("F:", 0) == 0) name = W.Folder + name.substr(2);
-        EXPECT_EQ(F().PersonPicName[s], name) << "\"" << c.argument << "\" slot " << s;
-        EXPECT_EQ(F().PersonPos[s], c.positions[s]) << "\"" << c.argument << "\" slot " << s;
+        EXPECT_EQ(F().Screen.PersonPicName[s], name) << "\"" << c.argument << "\" slot " << s;
+        EXPECT_EQ(F().Screen.PersonPos[s], c.positions[s]) << "\"" << c.argument << "\" slot " << s;
     }
 }
 
@@ -179,7 +179,7 @@ TEST_P(LevelTest, ReplacesOutOfRangeLevels)
     Lines({"T", ".n 4", ".k 2", c.line, ".w", ".e"});
     Click();
     ASSERT_TRUE(Messages().empty()) << Messages()[0];
-    EXPECT_EQ(F().FadeLevel, c.fadeLevel) << c.line;
+    EXPECT_EQ(F().Screen.FadeLevel, c.fadeLevel) << c.line;
     EXPECT_EQ(F().ShadeLevel, c.shadeLevel) << c.line;
 }
 
@@ -203,8 +203,8 @@ TEST_P(WordTest, TakesOnlyItsOwnWords)
     const WordCase& c = GetParam();
     Lines({"T", c.line, ".w", ".e"});
     Click();
-    EXPECT_EQ(F().FadeColor, c.fadeColor) << c.line;
-    EXPECT_EQ(F().TransitionMode, c.transitionMode) << c.line;
+    EXPECT_EQ(F().Screen.FadeColor, c.fadeColor) << c.line;
+    EXPECT_EQ(F().Screen.TransitionMode, c.transitionMode) << c.line;
     EXPECT_TRUE(Messages().empty());
 }
 
@@ -220,11 +220,11 @@ TEST_F(CommandPlayTest, ColourAndModeComposeNothing)
 {
     Lines({"T", ".c white", ".x fade", ".w", ".e"});
     // Any composition would fail on this background.
-    F().BackPicName = W.Folder + "gone.bmp";
+    F().Screen.BackPicName = W.Folder + "gone.bmp";
     Click();
     EXPECT_TRUE(Messages().empty());
-    EXPECT_EQ(F().FadeColor, "white");
-    EXPECT_EQ(F().TransitionMode, "fade");
+    EXPECT_EQ(F().Screen.FadeColor, "white");
+    EXPECT_EQ(F().Screen.TransitionMode, "fade");
 }
 
 } // namespace

@@ -69,7 +69,7 @@ TEST_P(BadNumberTest, LeavesTheCursorOnTheFailingLine)
     EXPECT_EQ(Messages()[0], std::string("'") + c.text + "' は整数ではありません");
     EXPECT_EQ(F().LineCursor, 2) << c.line;
     EXPECT_EQ(W.Captions()[0], "before");
-    EXPECT_EQ(F().FadeLevel, 1);
+    EXPECT_EQ(F().Screen.FadeLevel, 1);
     EXPECT_EQ(F().ShadeLevel, 3);
     EXPECT_EQ(F().StoryFlags, (std::array<unsigned char, 50>{}));
     EXPECT_TRUE(W.Sleeper.Sleeps.empty());
@@ -108,7 +108,7 @@ TEST_F(CommandPlayTest, WaitKeepsThePageAndClearStartsAFreshOne)
     EXPECT_EQ(F().PrevPageText[2], "");
     EXPECT_EQ(W.Captions(), (std::vector<std::string>{"four", "", "", "", "", "", "", "", "", ""}));
     EXPECT_EQ(F().TextLineIndex, 1);
-    EXPECT_TRUE(F().MaeDocEnabled);
+    EXPECT_TRUE(F().View().MaeDocEnabled);
 }
 
 TEST_F(CommandPlayTest, TheEndKeepsGlobalFlagsAndClearsTheRest)

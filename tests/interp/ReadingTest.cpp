@@ -83,7 +83,7 @@ struct Reader {
     }
     TPlayer& P() { return *T.Player; }
     void Click() { ::Click(*T.Player); }
-    std::string First() const { return T.Player->TextLines[0].Caption; }
+    std::string First() const { return T.Player->View().Lines[0].Caption; }
 };
 
 } // namespace
@@ -98,15 +98,15 @@ TEST(History, WheelsBackFivePagesInOrderAndForwardToThePresent)
     for (int back = 6; back >= 2; --back) {
         f.HistoryBack();
         EXPECT_EQ(r.First(), "P" + std::to_string(back));
-        EXPECT_NE(f.TextLines[0].Color, qRgb(255, 255, 255));
+        EXPECT_NE(f.View().Lines[0].Color, qRgb(255, 255, 255));
     }
-    EXPECT_FALSE(f.SaveEnabled);  // a bookmark would hold the history's page
+    EXPECT_FALSE(f.View().SaveEnabled);  // a bookmark would hold the history's page
     Click(f);                // a click closes it at the present page
     EXPECT_FALSE(f.HistoryOpen());
     EXPECT_EQ(r.First(), "P7");
     EXPECT_EQ(f.LineCursor, cursor);  // and does not advance
-    EXPECT_EQ(f.TextLines[0].Color, qRgb(255, 255, 255));
-    EXPECT_TRUE(f.SaveEnabled);
+    EXPECT_EQ(f.View().Lines[0].Color, qRgb(255, 255, 255));
+    EXPECT_TRUE(f.View().SaveEnabled);
 
     for (int i = 0; i < 3; ++i) f.HistoryBack();
     EXPECT_EQ(r.First(), "P4");
@@ -131,16 +131,16 @@ TEST(History, AnswersWaitWhileItIsOpenAndComeBackAfter)
     Click(f);
     Click(f);
     Click(f);
-    ASSERT_TRUE(f.Abtn.Visible);
+    ASSERT_TRUE(f.View().Answers[0].Visible);
     f.HistoryBack();
-    EXPECT_FALSE(f.Abtn.Visible);
+    EXPECT_FALSE(f.View().Answers[0].Visible);
     Key(f, '1');  // no answer while the history is open
     f.AbtnClick();
     EXPECT_TRUE(f.HistoryOpen());
     EXPECT_FALSE(f.CanAdvance);
     f.FormKeyPress(' ');
     EXPECT_FALSE(f.HistoryOpen());
-    EXPECT_TRUE(f.Abtn.Visible);
+    EXPECT_TRUE(f.View().Answers[0].Visible);
     EXPECT_EQ(r.First(), "three");
     Key(f, '1');
     EXPECT_EQ(r.First(), "left one");
@@ -197,7 +197,7 @@ TEST(Skip, StopsAtTheChoiceWithoutWaitingAndLeavesTheSamePicture)
     Click(f);
     Click(f);
     ASSERT_FALSE(f.CanAdvance);
-    const QImage seen = f.Gamen;
+    const QImage seen = f.Screen.Gamen;
     Key(f, '1');
     // On to the end, which leaves an empty page and the story at its first line.
     for (int i = 0; i < 20 && !(f.LineCursor == 1 && r.First().empty()); ++i) Click(f);
@@ -213,7 +213,7 @@ TEST(Skip, StopsAtTheChoiceWithoutWaitingAndLeavesTheSamePicture)
     EXPECT_FALSE(f.CanAdvance);
     EXPECT_EQ(r.First(), "three");
     EXPECT_TRUE(r.T.Sleeper.Sleeps.empty());  // neither the fade nor the pause waited
-    EXPECT_EQ(f.Gamen, seen);
+    EXPECT_EQ(f.Screen.Gamen, seen);
 
     // The other answer: its first line was never read, and skipping stops there.
     Key(f, '2');
@@ -434,7 +434,7 @@ TEST(Auto, GoesOnByItselfStopsAtAChoiceAndAClickTurnsItOff)
     ASSERT_TRUE(f.Reading.AutoOn);
     EXPECT_TRUE(f.SelfAdvance());
     EXPECT_EQ(r.First(), "one");  // the page grew by "two"
-    EXPECT_EQ(f.TextLines[1].Caption, "two");
+    EXPECT_EQ(f.View().Lines[1].Caption, "two");
     EXPECT_FALSE(r.T.Sleeper.Sleeps.empty());  // auto mode waits out the pause and the fade
     EXPECT_TRUE(f.SelfAdvance());
     EXPECT_EQ(r.First(), "three");

@@ -38,12 +38,12 @@ TEST(RunLoop, TextFillsPagesAndAFullPageWaits)
     EXPECT_EQ(t.Captions(), Numbered("L", 1, 10));
     EXPECT_EQ(f.LineCursor, 11);  // the line after the tenth, still to come
     EXPECT_EQ(f.TextLineIndex, 10);
-    EXPECT_FALSE(f.MaeDocEnabled);
+    EXPECT_FALSE(f.View().MaeDocEnabled);
 
     f.MbtnClick();  // turns the page, shows L11, waits at ".w"
     EXPECT_EQ(t.Captions(), Page({"L11"}));
     EXPECT_EQ(f.LineCursor, 13);
-    EXPECT_TRUE(f.MaeDocEnabled);
+    EXPECT_TRUE(f.View().MaeDocEnabled);
     EXPECT_EQ(std::vector<std::string>(f.PrevPageText.begin(), f.PrevPageText.begin() + 10), Numbered("L", 1, 10));
 }
 
@@ -88,29 +88,28 @@ TEST(RunLoop, RereadShowsThePreviousPageInSilverUntilTheNextClick)
     TestPlayer t;
     t.UseLines(Concat({{"t"}, Numbered("A", 1, 10), Numbered("B", 1, 3), {".w", "C1", ".w"}}));
     auto& f = *t.Player;
-    f.SaveEnabled = true;
-    f.LoadEnabled = true;
+    f.BookmarksOn = true;
     f.MbtnClick();
     f.MbtnClick();  // page B
     ASSERT_EQ(t.Captions(), Page({"B1", "B2", "B3"}));
-    ASSERT_TRUE(f.MaeDocEnabled);
+    ASSERT_TRUE(f.View().MaeDocEnabled);
 
     f.ShowPrevPage();
     EXPECT_EQ(t.Captions(), Numbered("A", 1, 10));
-    for (const auto& l : f.TextLines) EXPECT_EQ(QColor::fromRgb(l.Color), QColor(192, 192, 192));
+    for (const auto& l : f.View().Lines) EXPECT_EQ(QColor::fromRgb(l.Color), QColor(192, 192, 192));
     EXPECT_TRUE(f.PrevShown);
-    EXPECT_FALSE(f.MaeDocEnabled);
-    EXPECT_FALSE(f.SaveEnabled);
-    EXPECT_FALSE(f.LoadEnabled);
+    EXPECT_FALSE(f.View().MaeDocEnabled);
+    EXPECT_FALSE(f.View().SaveEnabled);
+    EXPECT_FALSE(f.View().LoadEnabled);
 
     const int cursor = f.LineCursor;
     f.MbtnClick();  // restores, does not advance
     EXPECT_EQ(t.Captions(), Page({"B1", "B2", "B3"}));
-    for (const auto& l : f.TextLines) EXPECT_EQ(QColor::fromRgb(l.Color), QColor(Qt::white));
+    for (const auto& l : f.View().Lines) EXPECT_EQ(QColor::fromRgb(l.Color), QColor(Qt::white));
     EXPECT_EQ(f.LineCursor, cursor);
     EXPECT_FALSE(f.PrevShown);
-    EXPECT_TRUE(f.MaeDocEnabled);
-    EXPECT_TRUE(f.SaveEnabled);
+    EXPECT_TRUE(f.View().MaeDocEnabled);
+    EXPECT_TRUE(f.View().SaveEnabled);
 
     f.MbtnClick();
     EXPECT_EQ(t.Captions(), Page({"B1", "B2", "B3", "C1"}));
@@ -167,7 +166,7 @@ TEST(InputGate, AnswersAreDroppedWhileLocked)
     f.AbtnClick();
     f.FormKeyPress('1');
     EXPECT_FALSE(f.CanAdvance);
-    EXPECT_TRUE(f.Abtn.Visible);
+    EXPECT_TRUE(f.View().Answers[0].Visible);
     f.UnlockInput();
     f.FormKeyPress('1');
     EXPECT_TRUE(f.CanAdvance);

@@ -121,7 +121,7 @@ TEST_F(RecentFileTest, AStoryWhoseNameHoldsALineBreakOpensButIsNotListed)
         const std::string odd = tw.WriteFile(name, "Odd\nline\n.w\n");
         tw.Player->Guarded([&] { tw.Player->DropFile(odd); });
         EXPECT_EQ(tw.Player->ScenarioPath, odd);
-        EXPECT_EQ(tw.Player->TextLines[0].Caption, "line") << "it opened and plays";
+        EXPECT_EQ(tw.Player->View().Lines[0].Caption, "line") << "it opened and plays";
         EXPECT_EQ(Entries(), (Lines{kept, "", ""})) << "the list is as it was";
     }
     tw.Player->Close();

@@ -96,7 +96,7 @@ TEST_F(SaveFileTest, SavingSlotTwoChangesOnlyLineZeroAndItsRecord)
     const Lines before = FileLines(save);
     F().GlobalFlags[0] = 1;
     F().StoryFlags[49] = 1;
-    F().HitoNamaeLabel.Caption = S("花子");
+    F().Speaker = S("花子");
     Run(&TPlayer::Save2Click);
     EXPECT_EQ(tw.Dialogs.Messages, (Lines{"しおり「ろ」を、ここに挟みました。"}));
     const Lines after = FileLines(save);
@@ -221,15 +221,16 @@ TEST_P(ChoiceTest, LoadShowsTheButtonsTheRecordNames)
     F().ShowAnswers();
     Run(&TPlayer::Load1Click);
     EXPECT_EQ(tw.Dialogs.Messages, (Lines{"しおり「い」の場所を見つけました。"}));
-    EXPECT_EQ(Shown(F().Abtn), GetParam().a);
-    EXPECT_EQ(Shown(F().Bbtn), GetParam().b);
-    EXPECT_EQ(Shown(F().Cbtn), GetParam().c);
+    const TView view = F().View();
+    EXPECT_EQ(Shown(view.Answers[0]), GetParam().a);
+    EXPECT_EQ(Shown(view.Answers[1]), GetParam().b);
+    EXPECT_EQ(Shown(view.Answers[2]), GetParam().c);
     EXPECT_EQ(F().CanAdvance, GetParam().canAdvance);
     EXPECT_EQ(F().AnswerLabelA, "**a");
     EXPECT_EQ(F().AnswerLabelC, GetParam().labelC);
-    EXPECT_EQ(F().Abtn.Caption, S("はい"));
-    EXPECT_EQ(F().Cbtn.Caption, S("たぶん"));
-    EXPECT_EQ(F().HitoNamaeLabel.Caption, S("花子"));
+    EXPECT_EQ(F().View().Answers[0].Caption, S("はい"));
+    EXPECT_EQ(F().View().Answers[2].Caption, S("たぶん"));
+    EXPECT_EQ(F().View().Speaker.Caption, S("花子"));
     EXPECT_EQ(tw.Captions()[0], S("選んでください"));
     EXPECT_EQ(tw.Captions()[1], "");
     // The restored page is the current page; there is none before it.
@@ -238,9 +239,9 @@ TEST_P(ChoiceTest, LoadShowsTheButtonsTheRecordNames)
     EXPECT_EQ(F().LineCursor, 5);
     EXPECT_EQ(F().TextLineIndex, 1);
     EXPECT_FALSE(F().PrevShown);
-    EXPECT_FALSE(F().MaeDocEnabled);
-    EXPECT_TRUE(F().SaveEnabled);
-    EXPECT_TRUE(F().LoadEnabled);
+    EXPECT_FALSE(F().View().MaeDocEnabled);
+    EXPECT_TRUE(F().View().SaveEnabled);
+    EXPECT_TRUE(F().View().LoadEnabled);
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, ChoiceTest,
@@ -255,11 +256,11 @@ TEST_F(SaveFileTest, SaveThenLoadRestoresThePlace)
     Open();
     F().MbtnClick();  // "third" on line 3, stopped at the next wait
     F().StoryFlags[3] = 1;
-    F().FadeLevel = 4;
+    F().Screen.FadeLevel = 4;
     F().ShadeLevel = 2;
-    F().FadeColor = "white";
-    F().TransitionMode = "fade";
-    F().PersonPos[2] = "l";
+    F().Screen.FadeColor = "white";
+    F().Screen.TransitionMode = "fade";
+    F().Screen.PersonPos[2] = "l";
     F().AnswerLabelA = "**yes";
     tw.Music.SetFileName(tw.Folder + "bgm.ogg");
     Run(&TPlayer::Save3Click);
@@ -276,11 +277,11 @@ TEST_F(SaveFileTest, SaveThenLoadRestoresThePlace)
     EXPECT_EQ(F().LineCursor, cursor);
     EXPECT_EQ(F().TextLineIndex, index);
     EXPECT_EQ(F().StoryFlags[3], 1);
-    EXPECT_EQ(F().FadeLevel, 4);
+    EXPECT_EQ(F().Screen.FadeLevel, 4);
     EXPECT_EQ(F().ShadeLevel, 2);
-    EXPECT_EQ(F().FadeColor, "white");
-    EXPECT_EQ(F().TransitionMode, "fade");
-    EXPECT_EQ(F().PersonPos[2], "l");
+    EXPECT_EQ(F().Screen.FadeColor, "white");
+    EXPECT_EQ(F().Screen.TransitionMode, "fade");
+    EXPECT_EQ(F().Screen.PersonPos[2], "l");
     EXPECT_EQ(F().AnswerLabelA, "**yes");
     EXPECT_EQ(tw.Music.Calls, (Lines{"open " + tw.Folder + "bgm.ogg", "play"}));
     // Reading goes on from the bookmark.
@@ -313,9 +314,9 @@ TEST_F(SaveFileTest, WindowsBookmarkFindsItsPicturesAndMusicHere)
     Run(&TPlayer::Load1Click);
     EXPECT_EQ(tw.Dialogs.Messages, (Lines{"しおり「い」の場所を見つけました。"}));
     // The names the story's own commands give here.
-    EXPECT_EQ(F().BackPicName, tw.Folder + "cg\\" + S("表紙") + ".jpg");
-    EXPECT_EQ(F().PersonPicName[1], tw.Folder + "chara\\" + S("ソラ") + ".bmp");
-    const QImage screen = F().Gamen;
+    EXPECT_EQ(F().Screen.BackPicName, tw.Folder + "cg\\" + S("表紙") + ".jpg");
+    EXPECT_EQ(F().Screen.PersonPicName[1], tw.Folder + "chara\\" + S("ソラ") + ".bmp");
+    const QImage screen = F().Screen.Gamen;
     ExpectNear(screen.pixel(10, 10), qRgb(40, 90, 200));
     EXPECT_EQ(screen.pixel(320, 240), qRgb(0, 200, 0));
     EXPECT_EQ(tw.Music.Calls, (Lines{"open " + tw.Folder + "BGM\\Theme.MID", "play"}));
@@ -341,13 +342,13 @@ TEST_F(SaveFileTest, BookmarkFromAMovedFolderFindsItsFilesInTheNewOne)
 
     const std::string now = tw.Folder + "new/";
     F().Guarded([&] { F().DropFile(now + "s.snr"); });
-    EXPECT_EQ(F().Gamen.pixel(10, 10), qRgb(2, 4, 4));  // the first page has no picture
+    EXPECT_EQ(F().Screen.Gamen.pixel(10, 10), qRgb(2, 4, 4));  // the first page has no picture
     tw.Music.Calls.clear();
     tw.Dialogs.Messages.clear();
     Run(&TPlayer::Load1Click);
     EXPECT_EQ(tw.Dialogs.Messages, (Lines{"しおり「い」の場所を見つけました。"}));
-    EXPECT_EQ(F().BackPicName, now + "cg\\bg.jpg");
-    ExpectNear(F().Gamen.pixel(10, 10), qRgb(200, 120, 40));
+    EXPECT_EQ(F().Screen.BackPicName, now + "cg\\bg.jpg");
+    ExpectNear(F().Screen.Gamen.pixel(10, 10), qRgb(200, 120, 40));
     EXPECT_EQ(tw.Music.Calls, (Lines{"open " + now + "bgm\\theme.ogg", "play"}));
     // The story's next ".m" names the same track, which goes on.
     F().MbtnClick();
@@ -391,7 +392,7 @@ TEST_P(ClampTest, HandEditedValuesStayInRange)
     Open();
     Run(&TPlayer::Load2Click);
     EXPECT_EQ(F().TextLineIndex, GetParam().expectedIndex);
-    EXPECT_EQ(F().FadeLevel, GetParam().expectedFade);
+    EXPECT_EQ(F().Screen.FadeLevel, GetParam().expectedFade);
     // The next run writes inside the page.
     F().MbtnClick();
     const int line = GetParam().expectedIndex == 10 ? 0 : GetParam().expectedIndex;
@@ -410,12 +411,12 @@ TEST_F(SaveFileTest, NumberThatIsNoIntegerEndsTheLoadThere)
     r[11] = "three";  // ShadeLevel
     tw.WriteFile("s.ssv", Join(SaveFile(std::string(30, '0'), r, r, r)));
     Open();
-    F().FadeColor = "white";
+    F().Screen.FadeColor = "white";
     Run(&TPlayer::Load1Click);
     EXPECT_EQ(tw.Dialogs.Messages, (Lines{"'three' は整数ではありません"}));
     EXPECT_EQ(F().StoryFlags[0], 1);
     EXPECT_EQ(tw.Captions()[0], "restored");
-    EXPECT_EQ(F().FadeColor, "white");
+    EXPECT_EQ(F().Screen.FadeColor, "white");
 }
 
 TEST_F(SaveFileTest, MissingHeaderIsReportedWithoutConfirmation)
@@ -508,7 +509,7 @@ TEST_F(UnwritableTest, SaveFileThatCannotBeReplacedStopsTheOpen)
     }
     EXPECT_EQ(tw.Dialogs.Messages, (Lines{Created()}));
     EXPECT_EQ(ReadFileBytes(save), old);
-    EXPECT_FALSE(F().SaveEnabled);
+    EXPECT_FALSE(F().View().SaveEnabled);
     EXPECT_EQ(tw.Captions()[0], "");  // play did not start
 }
 

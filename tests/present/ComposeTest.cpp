@@ -48,10 +48,10 @@ void ExpectError(const std::function<void()>& call, const std::string& text)
 TEST(Compose, EmptyScreenIsUniformlyBlank)
 {
     PictureWindow w;
-    EXPECT_EQ(w.F().TmpPic.size(), QSize(1279, 959));
+    EXPECT_EQ(w.F().Screen.TmpPic.size(), QSize(1279, 959));
     ExpectPlaced(w.Screen(), QImage(), {0, 0});
-    EXPECT_EQ(w.F().ScreenWidth, 640);
-    EXPECT_EQ(w.F().ScreenHeight, 480);
+    EXPECT_EQ(w.F().Screen.ScreenWidth, 640);
+    EXPECT_EQ(w.F().Screen.ScreenHeight, 480);
 }
 
 TEST(Compose, BackgroundIsCentredOrCutAtTheTopLeft)
@@ -68,8 +68,8 @@ TEST(Compose, BackgroundIsCentredOrCutAtTheTopLeft)
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
         PictureWindow w;
         const QImage back = Coded(c.w, c.h);
-        w.F().BackPicName = WriteBmp(w, "back.bmp", back);
-        w.F().ComposeScreen();
+        w.F().Screen.BackPicName = WriteBmp(w, "back.bmp", back);
+        w.F().Screen.Compose();
         ExpectPlaced(w.Screen(), back, c.at);
     }
 }
@@ -77,10 +77,10 @@ TEST(Compose, BackgroundIsCentredOrCutAtTheTopLeft)
 TEST(Compose, JpegBackgroundGoesThroughThePictureControl)
 {
     PictureWindow w;
-    w.F().BackPicName = w.WriteFile("back.JPG", MakeJpeg(Filled(320, 240, qRgb(200, 40, 40))));
-    w.F().ComposeScreen();
-    EXPECT_EQ(w.F().BackPic.Picture.format(), QImage::Format_Indexed8);
-    EXPECT_EQ(w.F().BackPic.FileName(), w.F().BackPicName);
+    w.F().Screen.BackPicName = w.WriteFile("back.JPG", MakeJpeg(Filled(320, 240, qRgb(200, 40, 40))));
+    w.F().Screen.Compose();
+    EXPECT_EQ(w.F().Screen.BackPic.Picture.format(), QImage::Format_Indexed8);
+    EXPECT_EQ(w.F().Screen.BackPic.FileName(), w.F().Screen.BackPicName);
     const QRgb inside = w.Screen().pixel(320, 240);
     EXPECT_NEAR(qRed(inside), 200, 8);
     EXPECT_NEAR(qGreen(inside), 40, 8);
@@ -103,10 +103,10 @@ TEST(Compose, PersonPositions)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.pos << " " << c.w << "x" << c.h);
         PictureWindow w;
-        w.F().BackPicName = WriteBmp(w, "back.bmp", Filled(640, 480, kWhite));
-        w.F().PersonPicName[2] = WriteBmp(w, "person.bmp", Person(c.w, c.h));
-        w.F().PersonPos[2] = c.pos;
-        w.F().ComposeScreen();
+        w.F().Screen.BackPicName = WriteBmp(w, "back.bmp", Filled(640, 480, kWhite));
+        w.F().Screen.PersonPicName[2] = WriteBmp(w, "person.bmp", Person(c.w, c.h));
+        w.F().Screen.PersonPos[2] = c.pos;
+        w.F().Screen.Compose();
         QImage expected = Person(c.w, c.h);
         // The key-coloured corner leaves the background.
         expected.setPixel(0, c.h - 1, kWhite);
@@ -124,10 +124,10 @@ TEST(Compose, KeyColourAnywhereIsTransparentAndItsNeighboursAreNot)
     person.setPixel(51, 50, qRgb(254, 0, 0));
     person.setPixel(52, 50, qRgb(255, 1, 0));
     person.setPixel(53, 50, qRgb(255, 0, 1));
-    w.F().FadeColor = "none";  // untinted, so that one step shows
-    w.F().BackPicName = WriteBmp(w, "back.bmp", Filled(640, 480, kWhite));
-    w.F().PersonPicName[1] = WriteBmp(w, "person.bmp", person);
-    w.F().ComposeScreen();
+    w.F().Screen.FadeColor = "none";  // untinted, so that one step shows
+    w.F().Screen.BackPicName = WriteBmp(w, "back.bmp", Filled(640, 480, kWhite));
+    w.F().Screen.PersonPicName[1] = WriteBmp(w, "person.bmp", person);
+    w.F().Screen.Compose();
     const QImage s = w.Screen();
     const int x0 = 270, y0 = 190;
     EXPECT_EQ(s.pixel(x0, y0 + 99), kWhite);
@@ -146,10 +146,10 @@ TEST(Compose, LaterSlotsCoverEarlierOnes)
         const int size = slot == 4 ? 100 : 200;
         QImage p = Filled(size, size, colours[slot]);
         p.setPixel(0, size - 1, kKey);
-        w.F().PersonPicName[slot] = WriteBmp(w, "p" + std::to_string(slot) + ".bmp", p);
-        w.F().PersonPos[slot] = "c";
+        w.F().Screen.PersonPicName[slot] = WriteBmp(w, "p" + std::to_string(slot) + ".bmp", p);
+        w.F().Screen.PersonPos[slot] = "c";
     }
-    w.F().ComposeScreen();
+    w.F().Screen.Compose();
     const QImage s = w.Screen();
     EXPECT_EQ(s.pixel(320, 240), colours[4]);
     EXPECT_EQ(s.pixel(269, 240), colours[3]);  // just left of slot 4, inside slot 3
@@ -173,11 +173,11 @@ TEST(Compose, SubPictureInItsFrameIsNeverTinted)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.colour << " " << c.level);
         PictureWindow w;
-        w.F().BackPicName = WriteBmp(w, "back.bmp", Filled(640, 480, kWhite));
-        w.F().SubPicName = WriteBmp(w, "sub.bmp", sub);
-        w.F().FadeColor = c.colour;
-        w.F().FadeLevel = c.level;
-        w.F().ComposeScreen();
+        w.F().Screen.BackPicName = WriteBmp(w, "back.bmp", Filled(640, 480, kWhite));
+        w.F().Screen.SubPicName = WriteBmp(w, "sub.bmp", sub);
+        w.F().Screen.FadeColor = c.colour;
+        w.F().Screen.FadeLevel = c.level;
+        w.F().Screen.Compose();
         const QImage s = w.Screen();
         for (int y = 280; y < 388; ++y)
             for (int x = 420; x < 528; ++x) {
@@ -202,9 +202,9 @@ TEST(Compose, SubPictureOtherThan100x100)
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
         PictureWindow w;
         const QImage sub = Coded(c.w, c.h);
-        w.F().BackPicName = WriteBmp(w, "back.bmp", Filled(640, 480, kWhite));
-        w.F().SubPicName = WriteBmp(w, "sub.bmp", sub);
-        w.F().ComposeScreen();
+        w.F().Screen.BackPicName = WriteBmp(w, "back.bmp", Filled(640, 480, kWhite));
+        w.F().Screen.SubPicName = WriteBmp(w, "sub.bmp", sub);
+        w.F().Screen.Compose();
         const QImage s = w.Screen();
         for (int y = 282; y < 386; ++y)
             for (int x = 422; x < 526; ++x) {
@@ -218,10 +218,10 @@ TEST(Compose, SubPictureOtherThan100x100)
 TEST(Compose, WithoutFadeNothingWaitsOrLocks)
 {
     PictureWindow w;
-    w.F().TransitionMode = "fade";
-    w.F().BackChanged = false;  // a person or level change alone
-    w.F().BackPicName = WriteBmp(w, "back.bmp", Filled(640, 480, kWhite));
-    w.F().ComposeScreen();
+    w.F().Screen.TransitionMode = "fade";
+    w.F().Screen.BackChanged = false;  // a person or level change alone
+    w.F().Screen.BackPicName = WriteBmp(w, "back.bmp", Filled(640, 480, kWhite));
+    w.F().Screen.Compose();
     EXPECT_TRUE(w.Sleeper.Sleeps.empty());
     EXPECT_FALSE(w.F().InputLocked);
     EXPECT_FALSE(w.TextHidden());
@@ -231,12 +231,12 @@ TEST(Compose, WithoutFadeNothingWaitsOrLocks)
 TEST(Compose, ShadeLevelChangesNothing)
 {
     PictureWindow w;
-    w.F().BackPicName = WriteBmp(w, "back.bmp", Coded(640, 480));
+    w.F().Screen.BackPicName = WriteBmp(w, "back.bmp", Coded(640, 480));
     w.F().ShadeLevel = 1;
-    w.F().ComposeScreen();
+    w.F().Screen.Compose();
     const QImage first = w.Screen();
     w.F().ShadeLevel = 5;
-    w.F().ComposeScreen();
+    w.F().Screen.Compose();
     EXPECT_EQ(w.Screen(), first);
 }
 
@@ -246,9 +246,9 @@ TEST(Compose, OtherPictureFormatsAreDrawnWithoutTransparency)
     QImage png(320, 240, QImage::Format_ARGB32);
     png.fill(qRgba(10, 20, 30, 255));
     png.setPixel(0, 0, qRgba(0, 0, 0, 0));
-    w.F().BackPicName = w.Folder + "back.PNG";
-    png.save(QString::fromStdString(w.F().BackPicName), "PNG");
-    w.F().ComposeScreen();
+    w.F().Screen.BackPicName = w.Folder + "back.PNG";
+    png.save(QString::fromStdString(w.F().Screen.BackPicName), "PNG");
+    w.F().Screen.Compose();
     EXPECT_EQ(w.Screen().pixel(161, 121), qRgb(10, 20, 30) & qRgb(254, 252, 252));
     EXPECT_EQ(qAlpha(w.Screen().pixel(160, 120)), 255);
 }
@@ -262,45 +262,45 @@ TEST(Compose, PictureErrorsStopTheCompositionAndKeepTheScreen)
     };
     const Case cases[] = {
         {"unknown extension",
-         [](PictureWindow& w) { w.F().BackPicName = w.WriteFile("back.XYZ", "data"); },
+         [](PictureWindow& w) { w.F().Screen.BackPicName = w.WriteFile("back.XYZ", "data"); },
          [](PictureWindow& w) {
-             ExpectError<EInvalidGraphic>([&] { w.F().ComposeScreen(); }, "拡張子 .XYZ の画像形式は処理できません");
+             ExpectError<EInvalidGraphic>([&] { w.F().Screen.Compose(); }, "拡張子 .XYZ の画像形式は処理できません");
          }},
         {"no extension",
-         [](PictureWindow& w) { w.F().PersonPicName[3] = w.WriteFile("person", "data"); },
+         [](PictureWindow& w) { w.F().Screen.PersonPicName[3] = w.WriteFile("person", "data"); },
          [](PictureWindow& w) {
-             ExpectError<EInvalidGraphic>([&] { w.F().ComposeScreen(); }, "拡張子 . の画像形式は処理できません");
+             ExpectError<EInvalidGraphic>([&] { w.F().Screen.Compose(); }, "拡張子 . の画像形式は処理できません");
          }},
         {"missing file",
-         [](PictureWindow& w) { w.F().SubPicName = w.Folder + "gone.bmp"; },
+         [](PictureWindow& w) { w.F().Screen.SubPicName = w.Folder + "gone.bmp"; },
          [](PictureWindow& w) {
-             ExpectError<EFOpenError>([&] { w.F().ComposeScreen(); }, "ﾌｧｲﾙ " + w.Folder + "gone.bmp は開けません");
+             ExpectError<EFOpenError>([&] { w.F().Screen.Compose(); }, "ﾌｧｲﾙ " + w.Folder + "gone.bmp は開けません");
          }},
         {"not a bitmap",
-         [](PictureWindow& w) { w.F().BackPicName = w.WriteFile("back.bmp", "BMxxxxxxxxxxxxxxxxxxx"); },
+         [](PictureWindow& w) { w.F().Screen.BackPicName = w.WriteFile("back.bmp", "BMxxxxxxxxxxxxxxxxxxx"); },
          [](PictureWindow& w) {
-             ExpectError<EInvalidGraphic>([&] { w.F().ComposeScreen(); },
-                                          "画像ファイル " + w.F().BackPicName + " は読めません");
+             ExpectError<EInvalidGraphic>([&] { w.F().Screen.Compose(); },
+                                          "画像ファイル " + w.F().Screen.BackPicName + " は読めません");
          }},
         {"not a jpeg",
-         [](PictureWindow& w) { w.F().BackPicName = w.WriteFile("back.jpeg", "GIF89a"); },
+         [](PictureWindow& w) { w.F().Screen.BackPicName = w.WriteFile("back.jpeg", "GIF89a"); },
          [](PictureWindow& w) {
-             ExpectError<EJPEGException>([&] { w.F().ComposeScreen(); },
-                                         "画像ファイル " + w.F().BackPicName +
+             ExpectError<EJPEGException>([&] { w.F().Screen.Compose(); },
+                                         "画像ファイル " + w.F().Screen.BackPicName +
                                              " は JPEG ファイルではありません (Not a JPEG file: starts with $47 $49)");
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PictureWindow w;
-        w.F().BackPicName = WriteBmp(w, "old.bmp", Filled(640, 480, kWhite));
-        w.F().ComposeScreen();
+        w.F().Screen.BackPicName = WriteBmp(w, "old.bmp", Filled(640, 480, kWhite));
+        w.F().Screen.Compose();
         const QImage before = w.Screen();
-        w.F().BackChanged = true;
+        w.F().Screen.BackChanged = true;
         c.set(w);
         c.expectError(w);
         EXPECT_EQ(w.Screen(), before);
-        EXPECT_TRUE(w.F().BackChanged);
+        EXPECT_TRUE(w.F().Screen.BackChanged);
     }
 }
 
@@ -320,22 +320,22 @@ static std::string BitmapHeader(uint32_t width, uint32_t height)
 TEST(Compose, HugeBitmapHeaderIsRefusedBeforeReading)
 {
     PictureWindow w;
-    w.F().BackPicName = w.WriteFile("huge.bmp", BitmapHeader(10000, 10000));
-    ExpectError<EInvalidGraphic>([&] { w.F().ComposeScreen(); },
-                                 "画像ファイル " + w.F().BackPicName +
+    w.F().Screen.BackPicName = w.WriteFile("huge.bmp", BitmapHeader(10000, 10000));
+    ExpectError<EInvalidGraphic>([&] { w.F().Screen.Compose(); },
+                                 "画像ファイル " + w.F().Screen.BackPicName +
                                      " は大きすぎて表示できません (10000 x 10000、上限 6710 万画素)");
     // Qt's reader itself turns away headers past 16384 x 16384.
-    w.F().BackPicName = w.WriteFile("huger.bmp", BitmapHeader(60000, 60000));
-    EXPECT_THROW(w.F().ComposeScreen(), EInvalidGraphic);
+    w.F().Screen.BackPicName = w.WriteFile("huger.bmp", BitmapHeader(60000, 60000));
+    EXPECT_THROW(w.F().Screen.Compose(), EInvalidGraphic);
 }
 
 TEST(Compose, EmptyJpegPersonLeavesTheScreenAsTheBackgroundMadeIt)
 {
     PictureWindow w;
-    w.F().BackPicName = WriteBmp(w, "back.bmp", Coded(640, 480));
-    w.F().PersonPicName[1] = w.WriteFile("empty.jpg", "");
-    w.F().ComposeScreen();
-    EXPECT_TRUE(w.F().PersonPic.Picture.isNull());
+    w.F().Screen.BackPicName = WriteBmp(w, "back.bmp", Coded(640, 480));
+    w.F().Screen.PersonPicName[1] = w.WriteFile("empty.jpg", "");
+    w.F().Screen.Compose();
+    EXPECT_TRUE(w.F().Screen.PersonPic.Picture.isNull());
     QImage tinted = Coded(640, 480);
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) tinted.setPixel(x, y, tinted.pixel(x, y) & qRgb(254, 252, 252));

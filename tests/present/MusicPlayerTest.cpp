@@ -458,13 +458,13 @@ TEST_F(DiskAudio, MissingTrackRaisesTheDeviceErrorAndTheNextClickPassesOverIt)
         click();
         ASSERT_EQ(W.Dialogs.Messages.size(), 1u);
         EXPECT_NE(W.Dialogs.Messages[0].find("曲.mid"), std::string::npos) << W.Dialogs.Messages[0];
-        EXPECT_EQ(a.Form->TextLines[0].Caption, "");
+        EXPECT_EQ(a.Form->View().Lines[0].Caption, "");
         EXPECT_EQ(a.Music->FileName(), W.Folder + name);
         EXPECT_EQ(a.Music->Mode(), TMPModes::mpNotReady);
 
         click();
         EXPECT_EQ(W.Dialogs.Messages.size(), 1u);
-        EXPECT_EQ(a.Form->TextLines[0].Caption, "text");
+        EXPECT_EQ(a.Form->View().Lines[0].Caption, "text");
         RunFor(350);
         EXPECT_EQ(a.Music->Mode(), TMPModes::mpNotReady) << "the timer leaves it";
 

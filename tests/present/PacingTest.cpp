@@ -15,15 +15,15 @@ namespace {
 using namespace std::chrono_literals;
 
 struct FakeTime {
-    TPlayer::TimePoint Now{};
-    TPlayer::TimePoint Start{};
+    TScreen::TimePoint Now{};
+    TScreen::TimePoint Start{};
     std::vector<long long> WakeUps;  // ms since Start at the end of each sleep
 
     // work(i): the work after sleep i, in ms, until the player reads the clock again.
     void Attach(PictureWindow& w, std::function<int(size_t)> work)
     {
-        Start = Now = TPlayer::TimePoint{} + 1000s;
-        w.F().Clock = [this] { return Now; };
+        Start = Now = TScreen::TimePoint{} + 1000s;
+        w.F().Screen.Clock = [this] { return Now; };
         w.Sleeper.OnSleep = [this, &w, work](int) {
             Now += std::chrono::milliseconds(w.Sleeper.Slept);
             WakeUps.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(Now - Start).count());
@@ -61,15 +61,15 @@ TEST(Pacing, TransitionStepsEndAtTheirDeadlines)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PictureWindow w;
-        w.F().Gamen = Filled(1279, 959, kWhite);
-        w.F().BackPicName = WriteBmp(w, "back.bmp", Filled(640, c.pan ? 960 : 480, kWhite));
-        w.F().TransitionMode = "fade";
-        w.F().BackChanged = true;
-        w.F().FadeLevel = 1;
+        w.F().Screen.Gamen = Filled(1279, 959, kWhite);
+        w.F().Screen.BackPicName = WriteBmp(w, "back.bmp", Filled(640, c.pan ? 960 : 480, kWhite));
+        w.F().Screen.TransitionMode = "fade";
+        w.F().Screen.BackChanged = true;
+        w.F().Screen.FadeLevel = 1;
         FakeTime time;
         time.Attach(w, c.work);
-        if (c.pan) w.F().PanVertical();
-        else w.F().ComposeScreen();
+        if (c.pan) w.F().Screen.PanVertical();
+        else w.F().Screen.Compose();
 
         // The steps as the scenario's timing has them: 2700 ms for the fade,
         // 2200 + 96 x 100 + 500 for the pan.
@@ -95,12 +95,12 @@ TEST(Pacing, TransitionStepsEndAtTheirDeadlines)
 TEST(Pacing, EachTransitionStartsItsOwnTimelineAndPausesAreNotPaced)
 {
     PictureWindow w;
-    w.F().BackPicName = WriteBmp(w, "back.bmp", Filled(640, 480, kWhite));
-    w.F().TransitionMode = "fade";
-    w.F().BackChanged = true;
+    w.F().Screen.BackPicName = WriteBmp(w, "back.bmp", Filled(640, 480, kWhite));
+    w.F().Screen.TransitionMode = "fade";
+    w.F().Screen.BackChanged = true;
     FakeTime time;
     time.Attach(w, [](size_t) { return 50; });
-    w.F().ComposeScreen();
+    w.F().Screen.Compose();
     ASSERT_EQ(w.Sleeper.StepSleeps.size(), 11u);
     EXPECT_EQ(w.Sleeper.StepSleeps.front(), 220);
 
@@ -109,11 +109,11 @@ TEST(Pacing, EachTransitionStartsItsOwnTimelineAndPausesAreNotPaced)
     time.Now += 10s;
     w.Sleeper.StepSleeps.clear();
     w.Sleeper.Sleeps.clear();
-    w.F().Wait(700);
+    w.F().Screen.Wait(700);
     EXPECT_EQ(w.Sleeper.Sleeps, std::vector<int>{700});
     EXPECT_TRUE(w.Sleeper.StepSleeps.empty());
-    w.F().BackChanged = true;
-    w.F().ComposeScreen();
+    w.F().Screen.BackChanged = true;
+    w.F().Screen.Compose();
     ASSERT_EQ(w.Sleeper.StepSleeps.size(), 11u);
     EXPECT_EQ(w.Sleeper.StepSleeps[0], 220);
     EXPECT_EQ(w.Sleeper.StepSleeps[1], 170);

@@ -57,21 +57,21 @@ TEST(PictureCache, AFileChangedOnDiskShowsAtTheNextComposition)
             const QImage img = Filled(640, 480, colour);
             return c.jpeg ? w.WriteFile("back.jpg", MakeJpeg(img)) : WriteBmp(w, "back.bmp", img);
         };
-        w.F().BackPicName = write(qRgb(250, 0, 0));
-        if (c.restoreTime) Age(w.F().BackPicName, 100);
-        w.F().ComposeScreen();
+        w.F().Screen.BackPicName = write(qRgb(250, 0, 0));
+        if (c.restoreTime) Age(w.F().Screen.BackPicName, 100);
+        w.F().Screen.Compose();
         EXPECT_NEAR(qRed(w.Screen().pixel(320, 240)), 250, 8);
-        w.F().ComposeScreen();  // from the cache
-        EXPECT_EQ(w.F().Pictures.Hits, 1);
+        w.F().Screen.Compose();  // from the cache
+        EXPECT_EQ(w.F().Screen.Pictures.Hits, 1);
 
         write(qRgb(0, 0, 250));
-        if (c.restoreTime) Age(w.F().BackPicName, 100);
-        w.F().ComposeScreen();
+        if (c.restoreTime) Age(w.F().Screen.BackPicName, 100);
+        w.F().Screen.Compose();
         EXPECT_NEAR(qRed(w.Screen().pixel(320, 240)), 0, 8);
         EXPECT_NEAR(qBlue(w.Screen().pixel(320, 240)), 250, 8);
         // The new file is what the cache holds now.
-        w.F().ComposeScreen();
-        EXPECT_EQ(w.F().Pictures.Hits, 2);
+        w.F().Screen.Compose();
+        EXPECT_EQ(w.F().Screen.Pictures.Hits, 2);
         EXPECT_NEAR(qBlue(w.Screen().pixel(320, 240)), 250, 8);
     }
 }
@@ -81,13 +81,13 @@ TEST(PictureCache, AFileChangedOnDiskShowsAtTheNextComposition)
 TEST(PictureCache, AFileRemovedOrBrokenSinceGivesItsError)
 {
     PictureWindow w;
-    w.F().BackPicName = w.WriteFile("back.jpg", MakeJpeg(Filled(640, 480, kWhite)));
-    w.F().ComposeScreen();
-    ASSERT_EQ(std::remove(w.F().BackPicName.c_str()), 0);
-    EXPECT_THROW(w.F().ComposeScreen(), EFOpenError);
+    w.F().Screen.BackPicName = w.WriteFile("back.jpg", MakeJpeg(Filled(640, 480, kWhite)));
+    w.F().Screen.Compose();
+    ASSERT_EQ(std::remove(w.F().Screen.BackPicName.c_str()), 0);
+    EXPECT_THROW(w.F().Screen.Compose(), EFOpenError);
     w.WriteFile("back.jpg", "not a picture");
-    EXPECT_THROW(w.F().ComposeScreen(), EJPEGException);
-    EXPECT_EQ(w.F().Pictures.Count(), 0u);
+    EXPECT_THROW(w.F().Screen.Compose(), EJPEGException);
+    EXPECT_EQ(w.F().Screen.Pictures.Count(), 0u);
 }
 
 // A demo-like page: background, four persons (two of them the same file),
@@ -96,34 +96,34 @@ TEST(PictureCache, AFileRemovedOrBrokenSinceGivesItsError)
 TEST(PictureCache, ASceneIsDecodedAndMaskedOncePerPicture)
 {
     PictureWindow w;
-    w.F().BackPicName = WriteBmp(w, "back.bmp", Coded(640, 480));
-    w.F().PersonPicName[1] = w.WriteFile("a.jpg", MakeJpeg(Person(200, 300, qRgb(200, 100, 50))));
-    w.F().PersonPicName[2] = WriteBmp(w, "b.bmp", Person(240, 400, qRgb(20, 200, 50)));
-    w.F().PersonPicName[3] = w.F().PersonPicName[1];
-    w.F().PersonPos[1] = "l";
-    w.F().PersonPos[3] = "r";
-    w.F().SubPicName = WriteBmp(w, "sub.bmp", Filled(100, 100, qRgb(0, 0, 200)));
-    w.F().ComposeScreen();
-    EXPECT_EQ(w.F().Pictures.Count(), 4u);
-    EXPECT_EQ(w.F().Pictures.MaskBuilds, 2);
-    const long long misses = w.F().Pictures.Misses;
+    w.F().Screen.BackPicName = WriteBmp(w, "back.bmp", Coded(640, 480));
+    w.F().Screen.PersonPicName[1] = w.WriteFile("a.jpg", MakeJpeg(Person(200, 300, qRgb(200, 100, 50))));
+    w.F().Screen.PersonPicName[2] = WriteBmp(w, "b.bmp", Person(240, 400, qRgb(20, 200, 50)));
+    w.F().Screen.PersonPicName[3] = w.F().Screen.PersonPicName[1];
+    w.F().Screen.PersonPos[1] = "l";
+    w.F().Screen.PersonPos[3] = "r";
+    w.F().Screen.SubPicName = WriteBmp(w, "sub.bmp", Filled(100, 100, qRgb(0, 0, 200)));
+    w.F().Screen.Compose();
+    EXPECT_EQ(w.F().Screen.Pictures.Count(), 4u);
+    EXPECT_EQ(w.F().Screen.Pictures.MaskBuilds, 2);
+    const long long misses = w.F().Screen.Pictures.Misses;
     const QImage first = w.Screen();
 
-    w.F().ComposeScreen();
-    EXPECT_EQ(w.F().Pictures.Misses, misses);
-    EXPECT_EQ(w.F().Pictures.MaskBuilds, 2);
+    w.F().Screen.Compose();
+    EXPECT_EQ(w.F().Screen.Pictures.Misses, misses);
+    EXPECT_EQ(w.F().Screen.Pictures.MaskBuilds, 2);
     EXPECT_EQ(w.Screen(), first);
 
     PictureWindow fresh;
-    fresh.F().Pictures.SetCapacity(0);  // keeps nothing
-    fresh.F().BackPicName = w.F().BackPicName;
+    fresh.F().Screen.Pictures.SetCapacity(0);  // keeps nothing
+    fresh.F().Screen.BackPicName = w.F().Screen.BackPicName;
     for (size_t s = 1; s <= 4; ++s) {
-        fresh.F().PersonPicName[s] = w.F().PersonPicName[s];
-        fresh.F().PersonPos[s] = w.F().PersonPos[s];
+        fresh.F().Screen.PersonPicName[s] = w.F().Screen.PersonPicName[s];
+        fresh.F().Screen.PersonPos[s] = w.F().Screen.PersonPos[s];
     }
-    fresh.F().SubPicName = w.F().SubPicName;
-    fresh.F().ComposeScreen();
-    EXPECT_EQ(fresh.F().Pictures.Count(), 0u);
+    fresh.F().Screen.SubPicName = w.F().Screen.SubPicName;
+    fresh.F().Screen.Compose();
+    EXPECT_EQ(fresh.F().Screen.Pictures.Count(), 0u);
     EXPECT_EQ(fresh.Screen(), first);
 }
 
@@ -131,26 +131,26 @@ TEST(PictureCache, StaysWithinItsBoundLeastRecentlyUsedFirst)
 {
     PictureWindow w;
     const qsizetype one = Filled(640, 480, kWhite).sizeInBytes();
-    w.F().Pictures.SetCapacity(3 * one);
+    w.F().Screen.Pictures.SetCapacity(3 * one);
     std::string names[4];
     for (int i = 0; i < 4; ++i) names[i] = WriteBmp(w, "p" + std::to_string(i) + ".bmp", Filled(640, 480, qRgb(i, i, i)));
     const auto show = [&](int i) {
-        w.F().BackPicName = names[i];
-        w.F().ComposeScreen();
+        w.F().Screen.BackPicName = names[i];
+        w.F().Screen.Compose();
     };
     show(0), show(1), show(2), show(0), show(3);  // 1 is the least recently used
-    EXPECT_EQ(w.F().Pictures.Count(), 3u);
-    EXPECT_LE(w.F().Pictures.Bytes(), w.F().Pictures.Capacity());
-    const long long misses = w.F().Pictures.Misses;
+    EXPECT_EQ(w.F().Screen.Pictures.Count(), 3u);
+    EXPECT_LE(w.F().Screen.Pictures.Bytes(), w.F().Screen.Pictures.Capacity());
+    const long long misses = w.F().Screen.Pictures.Misses;
     show(0), show(2), show(3);
-    EXPECT_EQ(w.F().Pictures.Misses, misses);
+    EXPECT_EQ(w.F().Screen.Pictures.Misses, misses);
     show(1);
-    EXPECT_EQ(w.F().Pictures.Misses, misses + 1);
+    EXPECT_EQ(w.F().Screen.Pictures.Misses, misses + 1);
     // A picture larger than the whole bound is shown but not kept.
-    w.F().Pictures.SetCapacity(one / 2);
-    EXPECT_EQ(w.F().Pictures.Count(), 0u);
+    w.F().Screen.Pictures.SetCapacity(one / 2);
+    EXPECT_EQ(w.F().Screen.Pictures.Count(), 0u);
     show(2);
-    EXPECT_EQ(w.F().Pictures.Count(), 0u);
+    EXPECT_EQ(w.F().Screen.Pictures.Count(), 0u);
     EXPECT_EQ(qRed(w.Screen().pixel(320, 240)), 2 & 254);
 }
 

@@ -80,11 +80,12 @@ struct PictureWindow : TestPlayer {
     }
     TPlayer& F() { return *Player; }
     // The 640 x 480 area of the screen picture.
-    QImage Screen() const { return Player->Gamen.copy(0, 0, 640, 480); }
+    QImage Screen() const { return Player->Screen.Gamen.copy(0, 0, 640, 480); }
     bool TextHidden() const
     {
-        if (Player->HitoNamaeLabel.Visible) return false;
-        for (const TLabelState& l : Player->TextLines)
+        const TView view = Player->View();
+        if (view.Speaker.Visible) return false;
+        for (const TLabelState& l : view.Lines)
             if (l.Visible) return false;
         return true;
     }

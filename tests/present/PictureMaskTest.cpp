@@ -54,9 +54,9 @@ TEST(PictureMasks, EachLevelTintsTowardBlackAndWhite)
     for (const bool white : {false, true}) {
         for (int level = 1; level <= 5; ++level) {
             SCOPED_TRACE(testing::Message() << (white ? "white " : "black ") << level);
-            w.F().FadeColor = white ? "white" : "black";
+            w.F().Screen.FadeColor = white ? "white" : "black";
             QImage target = Filled(700, 500, white ? kBlack : kWhite);
-            w.F().ApplyMask(level, target);
+            w.F().Screen.ApplyMask(level, target);
             EXPECT_EQ(TintLevel(target, white), level);
             // Only the 640 x 480 area changes.
             EXPECT_EQ(target.pixel(640, 100), white ? kBlack : kWhite);
@@ -82,9 +82,9 @@ TEST(PictureMasks, LevelOneAndFiveOnAColour)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.colour << " " << c.level);
-        w.F().FadeColor = c.colour;
+        w.F().Screen.FadeColor = c.colour;
         QImage target = Filled(640, 480, qRgb(101, 151, 203));
-        w.F().ApplyMask(c.level, target);
+        w.F().Screen.ApplyMask(c.level, target);
         EXPECT_EQ(target.pixel(320, 240), c.expected);
     }
 }
@@ -92,11 +92,11 @@ TEST(PictureMasks, LevelOneAndFiveOnAColour)
 TEST(PictureMasks, LevelOutsideTheMasksTintsAsTheNearest)
 {
     PictureWindow w;
-    w.F().FadeColor = "black";
+    w.F().Screen.FadeColor = "black";
     for (const int level : {-7, 0, 6, 1000}) {
         SCOPED_TRACE(level);
         QImage target = Filled(640, 480, kWhite);
-        w.F().ApplyMask(level, target);
+        w.F().Screen.ApplyMask(level, target);
         EXPECT_EQ(TintLevel(target, false), level < 1 ? 1 : 5);
     }
 }

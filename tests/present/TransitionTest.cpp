@@ -49,19 +49,19 @@ TEST(Transition, FadeStepsTheirLevelsWaitsAndLocks)
         const bool white = std::string(c.colour) == "white";
         const QRgb ground = white ? kBlack : kWhite;
         PictureWindow w;
-        w.F().Gamen = Filled(1279, 959, ground);  // the old screen
+        w.F().Screen.Gamen = Filled(1279, 959, ground);  // the old screen
         // The new background leaves 40 blank rows at the top.
-        w.F().BackPicName = WriteBmp(w, "new.bmp", Filled(640, 400, ground));
-        w.F().FadeColor = c.colour;
-        w.F().FadeLevel = c.fadeLevel;
-        w.F().TransitionMode = "fade";
-        w.F().BackChanged = true;
+        w.F().Screen.BackPicName = WriteBmp(w, "new.bmp", Filled(640, 400, ground));
+        w.F().Screen.FadeColor = c.colour;
+        w.F().Screen.FadeLevel = c.fadeLevel;
+        w.F().Screen.TransitionMode = "fade";
+        w.F().Screen.BackChanged = true;
         std::vector<Wait> waits;
         w.Sleeper.OnSleep = [&](int ms) {
-            waits.push_back({ms, TintLevel(w.F().Gamen, white), TintLevel(w.F().BufPic, white), 0,
+            waits.push_back({ms, TintLevel(w.F().Screen.Gamen, white), TintLevel(w.F().Screen.BufPic, white), 0,
                              w.F().InputLocked, w.TextHidden()});
         };
-        w.F().ComposeScreen();
+        w.F().Screen.Compose();
 
         const int fadeIn = static_cast<int>(c.buf.size()) - 1;
         EXPECT_EQ(w.Sleeper.Sleeps, Join(Repeat(220, 5 + fadeIn), {500}));
@@ -75,25 +75,25 @@ TEST(Transition, FadeStepsTheirLevelsWaitsAndLocks)
         EXPECT_EQ(screen, c.screen);
         EXPECT_EQ(buf, c.buf);
         EXPECT_EQ(TintLevel(w.Screen(), white), c.finalLevel);
-        EXPECT_EQ(w.F().TmpPic, w.F().BufPic);
+        EXPECT_EQ(w.F().Screen.TmpPic, w.F().Screen.BufPic);
         // The new picture is on screen: its blank top rows.
         if (!white && c.finalLevel < 5) {
             EXPECT_EQ(w.Screen().pixel(100, 10), kBlank);
         }
         EXPECT_FALSE(w.TextHidden());
-        EXPECT_FALSE(w.F().BackChanged);
+        EXPECT_FALSE(w.F().Screen.BackChanged);
     }
 }
 
 TEST(Transition, OnlyTheFirstCompositionAfterABackgroundChangeFades)
 {
     PictureWindow w;
-    w.F().TransitionMode = "fade";
-    w.F().BackChanged = true;
-    w.F().ComposeScreen();
+    w.F().Screen.TransitionMode = "fade";
+    w.F().Screen.BackChanged = true;
+    w.F().Screen.Compose();
     EXPECT_EQ(w.Sleeper.Sleeps.size(), 11u);
     w.Sleeper.Sleeps.clear();
-    w.F().ComposeScreen();
+    w.F().Screen.Compose();
     EXPECT_TRUE(w.Sleeper.Sleeps.empty());
 }
 
@@ -121,14 +121,14 @@ TEST(Transition, PanStepsTheirOffsetsWaitsAndLocks)
         SCOPED_TRACE(c.name);
         PictureWindow w;
         const QImage back = Coded(c.w, c.h, c.vertical);
-        w.F().BackPicName = WriteBmp(w, "back.bmp", back);
+        w.F().Screen.BackPicName = WriteBmp(w, "back.bmp", back);
         std::vector<Wait> waits;
         w.Sleeper.OnSleep = [&](int ms) {
-            waits.push_back({ms, 0, 0, CodedAt(w.F().Gamen.pixel(0, c.vertical ? 0 : 90)), w.F().InputLocked,
+            waits.push_back({ms, 0, 0, CodedAt(w.F().Screen.Gamen.pixel(0, c.vertical ? 0 : 90)), w.F().InputLocked,
                              w.TextHidden()});
         };
-        if (c.vertical) w.F().PanVertical();
-        else w.F().PanHorizontal();
+        if (c.vertical) w.F().Screen.PanVertical();
+        else w.F().Screen.PanHorizontal();
 
         EXPECT_EQ(w.Sleeper.Sleeps, Join(Repeat(100, c.steps), {500}));
         ASSERT_EQ(waits.size(), static_cast<size_t>(c.steps) + 1);
@@ -145,17 +145,17 @@ TEST(Transition, PanStepsTheirOffsetsWaitsAndLocks)
         // The final picture is the picture's start, tinted with level 1.
         const QPoint at = c.vertical ? QPoint(0, 0) : QPoint(0, c.h < 480 ? (480 - c.h) / 2 : 0);
         EXPECT_EQ(w.Screen().pixel(at), back.pixel(0, 0) & kLevel1);
-        EXPECT_EQ(w.F().Gamen, w.F().RollPic);
+        EXPECT_EQ(w.F().Screen.Gamen, w.F().Screen.RollPic);
         EXPECT_FALSE(w.TextHidden());
-        EXPECT_FALSE(w.F().BackChanged);
+        EXPECT_FALSE(w.F().Screen.BackChanged);
     }
 }
 
 TEST(Transition, PanOverNothingTravels479)
 {
     PictureWindow w;
-    w.F().BackPicName = "nothing";
-    w.F().PanVertical();
+    w.F().Screen.BackPicName = "nothing";
+    w.F().Screen.PanVertical();
     EXPECT_EQ(w.Sleeper.Sleeps, Join(Repeat(100, 96), {500}));  // 479, 474, ..., 4
 }
 
@@ -167,13 +167,13 @@ TEST(Transition, WindowPastTheWorkPictureShowsBlank)
         SCOPED_TRACE(vertical);
         PictureWindow w;
         const QImage back = Filled(vertical ? 640 : 1280, vertical ? 960 : 480, kWhite);
-        w.F().BackPicName = WriteBmp(w, "back.bmp", back);
+        w.F().Screen.BackPicName = WriteBmp(w, "back.bmp", back);
         QImage first;
         w.Sleeper.OnSleep = [&](int) {
-            if (first.isNull()) first = w.F().Gamen.copy(0, 0, 640, 480);
+            if (first.isNull()) first = w.F().Screen.Gamen.copy(0, 0, 640, 480);
         };
-        if (vertical) w.F().PanVertical();
-        else w.F().PanHorizontal();
+        if (vertical) w.F().Screen.PanVertical();
+        else w.F().Screen.PanHorizontal();
         for (int i = 0; i < 480; ++i) {
             const QPoint last = vertical ? QPoint(i, 479) : QPoint(639, i);
             const QPoint before = vertical ? QPoint(i, 478) : QPoint(638, i);
@@ -188,20 +188,20 @@ TEST(Transition, WindowPastTheWorkPictureShowsBlank)
 TEST(Transition, PanWithFadeRunsUntintedAndSnapsToTheLevel)
 {
     PictureWindow w;
-    w.F().Gamen = Filled(1279, 959, kWhite);
-    w.F().BackPicName = WriteBmp(w, "back.bmp", Filled(640, 960, kWhite));
-    w.F().SubPicName = WriteBmp(w, "sub.bmp", Filled(100, 100, qRgb(0, 0, 200)));
-    w.F().TransitionMode = "fade";
-    w.F().BackChanged = true;
-    w.F().FadeLevel = 4;
+    w.F().Screen.Gamen = Filled(1279, 959, kWhite);
+    w.F().Screen.BackPicName = WriteBmp(w, "back.bmp", Filled(640, 960, kWhite));
+    w.F().Screen.SubPicName = WriteBmp(w, "sub.bmp", Filled(100, 100, qRgb(0, 0, 200)));
+    w.F().Screen.TransitionMode = "fade";
+    w.F().Screen.BackChanged = true;
+    w.F().Screen.FadeLevel = 4;
     std::vector<int> screen, buf;
     std::vector<QRgb> subArea;
     w.Sleeper.OnSleep = [&](int) {
-        screen.push_back(TintLevel(w.F().Gamen, false));
-        buf.push_back(TintLevel(w.F().BufPic, false));
-        subArea.push_back(w.F().Gamen.pixel(430, 290));
+        screen.push_back(TintLevel(w.F().Screen.Gamen, false));
+        buf.push_back(TintLevel(w.F().Screen.BufPic, false));
+        subArea.push_back(w.F().Screen.Gamen.pixel(430, 290));
     };
-    w.F().PanVertical();
+    w.F().Screen.PanVertical();
     EXPECT_EQ(w.Sleeper.Sleeps, Join(Join(Repeat(220, 10), Repeat(100, 96)), {500}));
     EXPECT_EQ(screen, Join(Join({0, 1, 2, 3, 4, 5, 5, 4, 3, 2}, Repeat(0, 96)), {0}));
     EXPECT_EQ(std::vector<int>(buf.begin() + 5, buf.begin() + 10), (std::vector<int>{5, 4, 3, 2, 1}));
@@ -215,10 +215,10 @@ TEST(Transition, PanWithFadeRunsUntintedAndSnapsToTheLevel)
 TEST(Transition, PanWithoutTravelOrFadeLocksNothing)
 {
     PictureWindow w;
-    w.F().TransitionMode = "fade";
-    w.F().BackChanged = false;
-    w.F().BackPicName = WriteBmp(w, "back.bmp", Filled(640, 480, kWhite));
-    w.F().PanVertical();
+    w.F().Screen.TransitionMode = "fade";
+    w.F().Screen.BackChanged = false;
+    w.F().Screen.BackPicName = WriteBmp(w, "back.bmp", Filled(640, 480, kWhite));
+    w.F().Screen.PanVertical();
     EXPECT_EQ(w.Sleeper.Sleeps, std::vector<int>{500});
     EXPECT_FALSE(w.F().InputLocked);
 }

@@ -48,8 +48,8 @@ protected:
         EXPECT_FALSE(F().CanAdvance);
         EXPECT_EQ(F().Script->Lines.Lines(), (Lines{"", "", "", ".e"}));
         EXPECT_EQ(F().ScenarioPath, "mepla");
-        EXPECT_FALSE(F().SaveEnabled);
-        EXPECT_FALSE(F().LoadEnabled);
+        EXPECT_FALSE(F().View().SaveEnabled);
+        EXPECT_FALSE(F().View().LoadEnabled);
         EXPECT_EQ(tw.Stage.Title, "Qorix");
     }
     TestPlayer tw;
@@ -65,8 +65,8 @@ TEST_F(OpenScenarioTest, TextFileIsBrokenCopiedExpandedAndPlayed)
     EXPECT_EQ(ReadFileBytes(tw.Folder + "tempsnr"), S("題名") + "\r\n" + Rep(A, 20) + "\r\n" + Rep(A, 5) + "\r\n" + S("「次」") + "\r\n");
     EXPECT_EQ(tw.Stage.Title, S("題名"));
     EXPECT_EQ(F().ScenarioFolder, tw.Folder);
-    EXPECT_TRUE(F().SaveEnabled);
-    EXPECT_TRUE(F().LoadEnabled);
+    EXPECT_TRUE(F().View().SaveEnabled);
+    EXPECT_TRUE(F().View().LoadEnabled);
     EXPECT_EQ(FileLines(tw.Folder + "story.ssv").size(), 139u);
     // Play started and stopped at the first wait.
     EXPECT_EQ(tw.Captions(), (Lines{Rep(A, 20), Rep(A, 5), "", "", "", "", "", "", "", ""}));
@@ -265,8 +265,8 @@ TEST_F(OpenScenarioTest, RelativePathIsHeldAsAbsolute)
         F().Guarded([&] { F().MbtnClick(); });
     }
     EXPECT_TRUE(tw.Dialogs.Messages.empty());
-    EXPECT_EQ(F().BackPicName, tw.Folder + "story/cg\\bg.bmp");
-    EXPECT_EQ(F().Gamen.pixel(320, 240), qRgb(200, 100, 48));  // through the level-1 mask
+    EXPECT_EQ(F().Screen.BackPicName, tw.Folder + "story/cg\\bg.bmp");
+    EXPECT_EQ(F().Screen.Gamen.pixel(320, 240), qRgb(200, 100, 48));  // through the level-1 mask
     EXPECT_EQ(tw.Captions()[1], "second");
 }
 

@@ -200,8 +200,7 @@ void Reading(TestWindow& w)
     for (int i = 0; i < 12; ++i) lines.push_back("line " + std::to_string(i));
     lines.push_back(".w");
     w.UseLines(lines);
-    w.Form->Player.SaveEnabled = true;
-    w.Form->Player.LoadEnabled = true;
+    w.Form->Player.BookmarksOn = true;
     w.Form->MbtnClick();
     w.Form->MbtnClick();
 }
@@ -224,12 +223,12 @@ const LetterRow kLetterRows[] = {
      [](TestWindow& w) { return w.Dialogs.AboutShown; }, &TMainForm::AboutVerClick},
     {"exit", "dD", &PlayerState::ExitEnabled, [](TestWindow& w) { w.Create(); },
      [](TestWindow& w) { return CountOf(w.Dialogs.Messages, kCloseQuestion); }, &TMainForm::ExitClick},
-    {"reread", "rR", &PlayerState::MaeDocEnabled, Reading, [](TestWindow& w) { return w.Form->Player.PrevShown ? 1 : 0; },
+    {"reread", "rR", &PlayerState::PrevPageKept, Reading, [](TestWindow& w) { return w.Form->Player.PrevShown ? 1 : 0; },
      &TMainForm::MaeDocClick},
     // Saving and loading a bookmark end with a confirmation box.
-    {"save", "sS", &PlayerState::SaveEnabled, Opened, [](TestWindow& w) { return int(w.Dialogs.Messages.size()); },
+    {"save", "sS", &PlayerState::BookmarksOn, Opened, [](TestWindow& w) { return int(w.Dialogs.Messages.size()); },
      &TMainForm::Save3Click},
-    {"load", "lL", &PlayerState::LoadEnabled, Opened, [](TestWindow& w) { return int(w.Dialogs.Messages.size()); },
+    {"load", "lL", &PlayerState::BookmarksOn, Opened, [](TestWindow& w) { return int(w.Dialogs.Messages.size()); },
      &TMainForm::Load3Click},
 };
 

@@ -173,8 +173,7 @@ TEST(MenuEnabling, AcrossAReadingAndTheReRead)
 
     // A scenario in the state an open leaves: Save and Load on.
     w.UseLines(TwoPages());
-    f.Player.SaveEnabled = true;
-    f.Player.LoadEnabled = true;
+    f.Player.BookmarksOn = true;
     f.MbtnClick();
     EXPECT_EQ(EnabledOf(f), (Enabled{true, true, false})) << "first page";
     f.MbtnClick();

@@ -91,7 +91,7 @@ TEST(ReadingWindow, TheWheelAndPageKeysWalkTheHistoryAndEscapeClosesIt)
     SendKey(f, Qt::Key_Escape);
     EXPECT_FALSE(f.Player.HistoryOpen());
     EXPECT_EQ(f.ShadowLabels[0]->Caption(), "third");
-    EXPECT_TRUE(f.Save->isEnabled() == f.Player.SaveEnabled);
+    EXPECT_TRUE(f.Save->isEnabled() == f.Player.View().SaveEnabled);
     EXPECT_FALSE(f.PopupMenu->isVisible());
     // With nothing to close, Escape opens the pop-up menu.
     SendKey(f, Qt::Key_Escape);
@@ -155,7 +155,7 @@ TEST(ReadingWindow, TheMarkBlinksAfterTheLastLineOnlyWhileTheStoryWaitsForAClick
     EXPECT_TRUE(f.WaitMark->isVisible());
     EXPECT_EQ(f.WaitMark->geometry().topLeft(), QPoint(600, 440));
     // The mark is no part of the screen picture.
-    EXPECT_EQ(f.Gamen->Picture, f.Player.Gamen);
+    EXPECT_EQ(f.Gamen->Picture, f.Player.Screen.Gamen);
 }
 
 TEST(ReadingWindow, TheBookmarkMenusShowWhenAndWhat)

@@ -63,7 +63,7 @@ TMainForm& WindowWithQuadrants(TestWindow& w, QSize client)
 {
     TMainForm& f = w.Create();
     w.UseLines({"T"});
-    f.Player.Gamen = QuadrantPicture();
+    f.Player.Screen.Gamen = QuadrantPicture();
     f.SyncView();
     f.show();
     Resize(f, client);
@@ -191,10 +191,16 @@ TEST(ScaledStage, ALabelChangedAfterItWasDrawnIsDrawnAnew)
         std::function<void(TPlayer&)> apply;
     };
     const Change changes[] = {
-        {"caption", [](TPlayer& p) { p.TextLines[2].Caption = "after the change"; }},
-        {"colour", [](TPlayer& p) { p.TextLines[2].Color = qRgb(255, 0, 0); }},
-        {"hidden", [](TPlayer& p) { p.TextLines[2].Visible = false; }},
-        {"speaker", [](TPlayer& p) { p.HitoNamaeLabel.Caption = "Kai"; }},
+        {"caption", [](TPlayer& p) { p.Page[2] = "after the change"; }},
+        // The same page read again: the same captions in silver.
+        {"colour",
+         [](TPlayer& p) {
+             p.PrevPageText[2] = p.Page[2];
+             p.PrevPageSpeaker = p.Speaker;
+             p.PrevShown = true;
+         }},
+        {"hidden", [](TPlayer& p) { p.Screen.TextShown = false; }},
+        {"speaker", [](TPlayer& p) { p.Speaker = "Kai"; }},
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(c.what);
@@ -202,10 +208,10 @@ TEST(ScaledStage, ALabelChangedAfterItWasDrawnIsDrawnAnew)
         auto open = [](TestWindow& w) -> TMainForm& {
             TMainForm& f = w.Create();
             w.UseLines({"T"});
-            f.Player.Gamen = QuadrantPicture();
-            f.Player.TextLines[2] = {"before the change", qRgb(255, 255, 255), true, true};
-            f.Player.HitoNamaeLabel.Caption = "Akari";
-            f.Player.HitoNamaeLabel.Visible = true;
+            f.Player.Screen.Gamen = QuadrantPicture();
+            f.Player.Page[2] = "before the change";
+            f.Player.Speaker = "Akari";
+            f.Player.Screen.SpeakerShown = true;
             f.SyncView();
             f.show();
             Resize(f, {1280, 960});
@@ -287,7 +293,7 @@ TEST(ScaledStage, ClicksReachTheComponentAtTheirScaledPlace)
         f.show();
         Resize(f, {1280, 960});
         OfferChoice(w);
-        w.Form->Player.TextLines[0].Caption = "question";
+        w.Form->Player.Page[0] = "question";
         f.SyncView();
         c.act(f);
         EXPECT_EQ(w.Captions()[0], c.firstLine);

@@ -39,7 +39,7 @@ TEST(StartUp, StateAfterStartWithoutArgument)
     EXPECT_EQ(f.Player.BaseName, "mepla");
     EXPECT_EQ(f.Player.SaveExt, ".ssv");
     EXPECT_EQ(f.Player.TextLineCount, 10);
-    EXPECT_EQ(f.Player.CenterDivisor, 2);
+    EXPECT_EQ(f.Player.Screen.CenterDivisor, 2);
     EXPECT_EQ(f.Player.ProgramFolder, w.Folder);
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Qorix"));
     EXPECT_EQ(f.size(), QSize(640, 480));
@@ -50,10 +50,10 @@ TEST(StartUp, StateAfterStartWithoutArgument)
     EXPECT_EQ(f.palette().color(QPalette::Window), QColor(Qt::black));
     // The ten labels show the player's ten lines, top to bottom.
     for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(f.ShadowLabels[i]->Caption(), f.Player.TextLines[i].Caption);
+        EXPECT_EQ(f.ShadowLabels[i]->Caption(), f.Player.View().Lines[i].Caption);
         EXPECT_EQ(f.ShadowLabels[i]->geometry().top(), 50 + 35 * i);
     }
-    for (int level = 1; level <= 5; ++level) EXPECT_FALSE(f.Player.MaskPics[level].isNull()) << level;
+    for (int level = 1; level <= 5; ++level) EXPECT_FALSE(f.Player.Screen.MaskPics[level].isNull()) << level;
     EXPECT_FALSE(f.Player.CanAdvance);
     EXPECT_EQ(f.Player.Script->Lines.Lines(), (std::vector<std::string>{"", "", ""}));
     EXPECT_EQ(f.Player.SaveFile.Lines.Count(), 0);
@@ -81,7 +81,7 @@ TEST(StartUp, TitleScreenIsTheNameThreeTimesOnTheBlackPicture)
     TMainForm& f = w.Create();
     const QImage& pic = f.Gamen->Picture;
     ASSERT_FALSE(pic.isNull());
-    const QImage& black = f.Player.MaskPics[5];
+    const QImage& black = f.Player.Screen.MaskPics[5];
     ASSERT_EQ(pic.size(), black.size()) << "the title is drawn on the picture of the fifth mask";
     const Box grey = BoxOf(pic, 0x808080, black), silver = BoxOf(pic, 0xC0C0C0, black),
               white = BoxOf(pic, 0xFFFFFF, black);
@@ -103,7 +103,7 @@ TEST(StartUp, TitleScreenIsTheNameThreeTimesOnTheBlackPicture)
     EXPECT_LT(white.bottom - white.top, 80);
     EXPECT_LT(white.right, 640) << "the name fits the picture";
     // Drawn on a copy: the mask picture itself stays as it was.
-    EXPECT_EQ(f.Player.MaskPics[5], MakeMaskPicture(5));
+    EXPECT_EQ(f.Player.Screen.MaskPics[5], MakeMaskPicture(5));
 }
 
 TEST(StartUp, ArgumentExtensionMustBeOneOfTheFourForms)
@@ -163,7 +163,7 @@ TEST(StartUp, AFailingStepIsReportedAndTheRestStillRuns)
     TMainForm& f = *w.Form;
 
     // The steps after the recent list: the title screen and the argument.
-    EXPECT_FALSE(BoxOf(f.Gamen->Picture, 0xFFFFFF, f.Player.MaskPics[5]).Empty());
+    EXPECT_FALSE(BoxOf(f.Gamen->Picture, 0xFFFFFF, f.Player.Screen.MaskPics[5]).Empty());
     ASSERT_FALSE(w.Dialogs.Messages.empty());
     EXPECT_EQ(w.Dialogs.Messages.back(), kWrongExtension);
     EXPECT_FALSE(f.Player.CanAdvance);
@@ -179,8 +179,7 @@ void Busy(TestWindow& w)
 {
     w.Display.Modes = {{1024, 768, 1}, {800, 600, 2}};
     w.UseLines({"T", "first", ".w", "second", ".w"});
-    w.Form->Player.SaveEnabled = true;
-    w.Form->Player.LoadEnabled = true;
+    w.Form->Player.BookmarksOn = true;
     w.Form->MbtnClick();
     w.Form->FullScreen(800, 600);
 }

@@ -1,0 +1,31 @@
+// What the reader sees of the text and what the menu offers, computed from
+// the story, the screen and the reading comforts at any moment. The window
+// and the recording stage show it; nothing stores it.
+#pragma once
+#include <QColor>
+#include <array>
+#include <string>
+
+// A text label as the reader sees it.
+struct TLabelState {
+    std::string Caption;
+    QRgb Color = qRgb(255, 255, 255);
+    bool Visible = true;
+    bool Enabled = true;  // takes clicks (the answer buttons)
+};
+
+struct TView {
+    std::array<TLabelState, 10> Lines;  // ShadowLabel1 ... ShadowLabel10, top to bottom
+    TLabelState Speaker;
+    std::array<TLabelState, 3> Answers;  // A, B and C: a shown button is also enabled
+    bool SaveEnabled = false;
+    bool LoadEnabled = false;
+    bool MaeDocEnabled = false;  // the previous page may be shown
+};
+
+// The colours of the three kinds of page: the story's own, the previous page
+// read again, and a page of the history.
+constexpr QRgb kPageColor = qRgb(255, 255, 255);
+constexpr QRgb kPreviousPageColor = qRgb(192, 192, 192);
+constexpr QRgb kHistoryColor = qRgb(176, 208, 255);
+constexpr QRgb kAnswerColor = qRgb(128, 128, 128);
