@@ -1,7 +1,7 @@
 // How loading a plain text grows with its size, and what an open text costs
 // the player in memory.
 //
-// Part 1 (Google Benchmark): generated Shift-JIS novels of 1, 4, 16 and 64 MB.
+// The loading benchmarks (Google Benchmark): generated Shift-JIS novels of 1, 4, 16 and 64 MB.
 //   Split      - the bytes split into lines, nothing else (the floor).
 //   Load       - what opening a ".txt" does in memory: split, break into
 //                display lines, pad, terminator, expansion of shorthands.
@@ -11,7 +11,7 @@
 //   the least of five runs and gives the growth from one size to the next
 //   (4x the size must take at most 4x the time).
 //
-// Part 2: the player itself. A copy of the built "qorix" is started in a
+// The player's peak memory: the player itself. A copy of the built "qorix" is started in a
 //   temporary folder (so its recent list and working copy land there) on the
 //   offscreen platform, once without a scenario and once with the 16 MB text
 //   as its argument. The peak resident size is read from VmHWM in
@@ -227,7 +227,7 @@ void PrintGrowth(const Collector& c)
     }
 }
 
-// ---- Part 2: the player's peak memory ------------------------------------
+// ---- The player's peak memory -------------------------------------------
 
 long ReadKb(pid_t pid, const char* field)
 {

@@ -29,8 +29,6 @@ class EMCIDeviceError : public Exception { using Exception::Exception; };
 class EJPEGException : public Exception { using Exception::Exception; };
 // A picture file in a format we cannot read.
 class EInvalidGraphic : public Exception { using Exception::Exception; };
-// Assigning an object of the wrong class.
-class EConvertAssign : public Exception { using Exception::Exception; };
 
 // The reader-facing messages for file errors; the name is given as bytes and
 // shown converted from code page 932 when it is not UTF-8.

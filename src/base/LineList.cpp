@@ -19,14 +19,6 @@ namespace {
 
 } // namespace
 
-void TStringList::Touch()
-{
-    // One count for every list of the program: two lists with the same number
-    // are copies of one content.
-    static unsigned long long next = 0;
-    generation_ = ++next;
-}
-
 const std::string& TStringList::Get(int index) const
 {
     if (index < 0 || index >= Count()) RaiseIndex(index);
@@ -35,35 +27,12 @@ const std::string& TStringList::Get(int index) const
 
 void TStringList::Put(int index, std::string value)
 {
-    Touch();
     if (index < 0 || index >= Count()) RaiseIndex(index);
     lines_[static_cast<size_t>(index)] = std::move(value);
 }
 
-void TStringList::Insert(int index, std::string value)
-{
-    Touch();
-    if (index < 0 || index > Count()) RaiseIndex(index);
-    lines_.insert(lines_.begin() + index, std::move(value));
-}
-
-void TStringList::Delete(int index)
-{
-    Touch();
-    if (index < 0 || index >= Count()) RaiseIndex(index);
-    lines_.erase(lines_.begin() + index);
-}
-
-int TStringList::IndexOf(const std::string& value) const
-{
-    for (size_t i = 0; i < lines_.size(); ++i)
-        if (lines_[i] == value) return static_cast<int>(i);
-    return -1;
-}
-
 void TStringList::SetText(const std::string& bytes)
 {
-    Touch();
     lines_.clear();
     size_t end = bytes.find('\0');
     if (end == std::string::npos) end = bytes.size();
@@ -92,7 +61,6 @@ std::string TStringList::GetText() const
 
 void TStringList::LoadFromFile(const std::string& path)
 {
-    Touch();
     SetText(ReadFileBytes(path));
 }
 

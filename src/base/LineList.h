@@ -10,22 +10,16 @@
 class TStringList {
 public:
     TStringList() = default;
-    explicit TStringList(std::vector<std::string> lines) : lines_(std::move(lines)) { Touch(); }
+    explicit TStringList(std::vector<std::string> lines) : lines_(std::move(lines)) {}
     TStringList(const TStringList&) = default;
     TStringList& operator=(const TStringList&) = default;
-    // The list moved from is left empty: a content of its own.
-    TStringList(TStringList&& other) noexcept : lines_(std::move(other.lines_)), generation_(other.generation_)
-    {
-        other.lines_.clear();
-        other.Touch();
-    }
+    // The list moved from is left empty.
+    TStringList(TStringList&& other) noexcept : lines_(std::move(other.lines_)) { other.lines_.clear(); }
     TStringList& operator=(TStringList&& other) noexcept
     {
         if (this == &other) return *this;
         lines_ = std::move(other.lines_);
-        generation_ = other.generation_;
         other.lines_.clear();
-        other.Touch();
         return *this;
     }
 
@@ -33,20 +27,8 @@ public:
     // Checked access: an index outside the list raises EListError.
     const std::string& Get(int index) const;
     void Put(int index, std::string value);
-    void Clear()
-    {
-        lines_.clear();
-        Touch();
-    }
-    void Add(std::string value)
-    {
-        lines_.push_back(std::move(value));
-        Touch();
-    }
-    void Insert(int index, std::string value);
-    void Delete(int index);
-    // Index of the first line equal to value, or -1.
-    int IndexOf(const std::string& value) const;
+    void Clear() { lines_.clear(); }
+    void Add(std::string value) { lines_.push_back(std::move(value)); }
 
     // Splits bytes into lines: CR, LF and CR LF end a line, a last line without
     // an end counts, and a NUL byte ends the text.
@@ -62,21 +44,11 @@ public:
     void SaveToFile(const std::string& path) const;
 
     const std::vector<std::string>& Lines() const { return lines_; }
-    // Whoever takes the lines to change them changes the list.
-    std::vector<std::string>& Lines()
-    {
-        Touch();
-        return lines_;
-    }
-    // A number that changes whenever the lines may have changed, and that no
-    // other content has had: equal numbers mean equal lines. Copies share it.
-    unsigned long long Generation() const { return generation_; }
+    std::vector<std::string>& Lines() { return lines_; }
     bool operator==(const TStringList& other) const { return lines_ == other.lines_; }
 
 private:
-    void Touch();
     std::vector<std::string> lines_;
-    unsigned long long generation_ = 0;
 };
 
 // Writes lines, each followed by CR LF, to a descriptor in pieces of about

@@ -5,7 +5,6 @@
 TLineStore::TLineStore(std::initializer_list<std::string_view> lines)
 {
     for (std::string_view line : lines) Add(line);
-    Touch();
 }
 
 TLineStore::TLineStore(const std::vector<std::string>& lines)
@@ -14,15 +13,13 @@ TLineStore::TLineStore(const std::vector<std::string>& lines)
     for (const std::string& line : lines) bytes += line.size();
     Reserve(lines.size(), bytes);
     for (const std::string& line : lines) Add(line);
-    Touch();
 }
 
 TLineStore::TLineStore(TLineStore&& other) noexcept
-    : bytes_(std::move(other.bytes_)), ends_(std::move(other.ends_)), generation_(other.generation_)
+    : bytes_(std::move(other.bytes_)), ends_(std::move(other.ends_))
 {
     other.bytes_.clear();
     other.ends_.clear();
-    other.Touch();
 }
 
 TLineStore& TLineStore::operator=(TLineStore&& other) noexcept
@@ -30,19 +27,9 @@ TLineStore& TLineStore::operator=(TLineStore&& other) noexcept
     if (this == &other) return *this;
     bytes_ = std::move(other.bytes_);
     ends_ = std::move(other.ends_);
-    generation_ = other.generation_;
     other.bytes_.clear();
     other.ends_.clear();
-    other.Touch();
     return *this;
-}
-
-void TLineStore::Touch()
-{
-    // One count for every store of the program: two stores with the same
-    // number are copies of one content.
-    static unsigned long long next = 0;
-    generation_ = ++next;
 }
 
 std::string_view TLineStore::Get(int index) const
@@ -56,14 +43,12 @@ void TLineStore::Add(std::string_view line)
 {
     bytes_.append(line);
     ends_.push_back(bytes_.size());
-    Touch();
 }
 
 void TLineStore::Clear()
 {
     std::string().swap(bytes_);
     std::vector<uint64_t>().swap(ends_);
-    Touch();
 }
 
 void TLineStore::Reserve(size_t lines, size_t bytes)

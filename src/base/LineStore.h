@@ -16,7 +16,7 @@ public:
     explicit TLineStore(const std::vector<std::string>& lines);
     TLineStore(const TLineStore&) = default;
     TLineStore& operator=(const TLineStore&) = default;
-    // The store moved from is left empty: a content of its own.
+    // The store moved from is left empty.
     TLineStore(TLineStore&& other) noexcept;
     TLineStore& operator=(TLineStore&& other) noexcept;
 
@@ -41,9 +41,6 @@ public:
     // A copy of the lines, one string each: for short lists and for tests.
     std::vector<std::string> Lines() const;
 
-    // A number that changes whenever the lines may have changed, and that no
-    // other content has had: equal numbers mean equal lines. Copies share it.
-    unsigned long long Generation() const { return generation_; }
     bool operator==(const TLineStore& other) const { return ends_ == other.ends_ && bytes_ == other.bytes_; }
 
     class Iterator {
@@ -65,8 +62,6 @@ public:
     Iterator end() const { return Iterator(this, ends_.size()); }
 
 private:
-    void Touch();
     std::string bytes_;
     std::vector<uint64_t> ends_;  // one past each line's last byte
-    unsigned long long generation_ = 0;
 };

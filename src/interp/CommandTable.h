@@ -62,6 +62,9 @@ struct TCommand {
     bool Stops = false;  // the run stops after the line, until the next click
     TFlow Flow = TFlow::Unset;
     TCheck Check = TCheck::Unset;
+    // A picture change that holds back the composition of the line before it:
+    // a scene set up over several such lines appears at once.
+    bool JoinsBatch = false;
 };
 
 // Every command, in no particular order.

@@ -10,19 +10,16 @@
 
 namespace {
 
-// The heads whose lines join a batch of picture changes.
-bool JoinsBatch(const std::string& head)
-{
-    return head == ".b" || head == ".n" || head == ".p" || head == ".k";
-}
-
-// Composes unless the next line changes the pictures again, so that a scene
-// set up over several lines appears at once.
+// Composes unless the next line's command joins the batch (its row says so),
+// so that a scene set up over several lines appears at once.
 void ComposeBatched(TPlayer& f)
 {
     const int next = f.LineCursor + 1;
     // Past the last line nothing can join the batch.
-    if (next >= 0 && next < f.Script->Lines.Count() && JoinsBatch(LineHead(f.Script->Lines.Get(next)))) return;
+    if (next >= 0 && next < f.Script->Lines.Count()) {
+        const TCommand* command = FindCommand(LineHead(f.Script->Lines.Get(next)));
+        if (command && command->JoinsBatch) return;
+    }
     f.Screen.Compose();
 }
 
@@ -199,18 +196,19 @@ constexpr TCommand kCommands[] = {
     {.Head = ".m", .Run = Music, .Argument = TArgument::Music, .Flow = kFallsThrough, .Check = kArgument},
     {.Head = ".a", .Run = Sound, .Argument = TArgument::Sound, .Flow = kFallsThrough, .Check = kArgument},
     {.Head = ".b", .Run = Background, .Argument = TArgument::Picture, .Picture = TPictureKind::Background,
-     .Flow = kFallsThrough, .Check = kArgument},
+     .Flow = kFallsThrough, .Check = kArgument, .JoinsBatch = true},
     {.Head = ".u", .Run = TallBackground, .Argument = TArgument::Picture, .Picture = TPictureKind::Tall,
      .Flow = kFallsThrough, .Check = kArgument},
     {.Head = ".l", .Run = WideBackground, .Argument = TArgument::Picture, .Picture = TPictureKind::Wide,
      .Flow = kFallsThrough, .Check = kArgument},
     {.Head = ".s", .Run = SubPicture, .Argument = TArgument::Picture, .Picture = TPictureKind::Sub,
      .Flow = kFallsThrough, .Check = kArgument},
-    {.Head = ".p", .Run = Person, .Argument = TArgument::Person, .Flow = kFallsThrough, .Check = kArgument},
+    {.Head = ".p", .Run = Person, .Argument = TArgument::Person, .Flow = kFallsThrough, .Check = kArgument,
+     .JoinsBatch = true},
     {.Head = ".n", .Run = Tint, .Argument = TArgument::Level, .Fallback = kTintFallback, .Flow = kFallsThrough,
-     .Check = kArgument},
+     .Check = kArgument, .JoinsBatch = true},
     {.Head = ".k", .Run = Shade, .Argument = TArgument::Level, .Fallback = kShadeFallback, .Flow = kFallsThrough,
-     .Check = kArgument},
+     .Check = kArgument, .JoinsBatch = true},
     {.Head = ".c", .Run = TintColour, .Argument = TArgument::ColourWord, .Flow = kFallsThrough, .Check = kArgument},
     {.Head = ".x", .Run = Transition, .Argument = TArgument::TransitionWord, .Flow = kFallsThrough,
      .Check = kArgument},

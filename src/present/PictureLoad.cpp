@@ -21,7 +21,7 @@ std::string LoadPictureFile(TPictureCache& cache, TJPEGImage& loader, const std:
     if (!jpeg && (format.empty() || !QImageReader::supportedImageFormats().contains(formatName)))
         throw EInvalidGraphic("拡張子 ." + DisplayName(ext.empty() ? ext : ext.substr(1)).toStdString() +
                               " の画像形式は処理できません");
-    const std::string key = (jpeg ? loader.SettingsKey() : "qt " + format) + '\n' + file;
+    const std::string key = (jpeg ? std::string("jpeg") : "qt " + format) + '\n' + file;
     if (const QImage* cached = cache.Find(key, file)) {
         if (jpeg) loader.Adopt(file, *cached);
         else loader.Picture = *cached;

@@ -25,14 +25,6 @@ void TLabelIndex::Build(const TLineStore& lines)
         if (line.size() >= 2 && line[0] == '*' && line[1] == '*')
             positions_[std::string(line.substr(2))].push_back(static_cast<int>(i));
     }
-    generation_ = lines.Generation();
-    built_ = true;
-}
-
-int TLabelIndex::Find(const TLineStore& lines, const std::string& name, int cursor)
-{
-    if (!built_ || generation_ != lines.Generation()) Build(lines);
-    return Lookup(lines, name, cursor);
 }
 
 int TLabelIndex::Lookup(const TLineStore& lines, const std::string& name, int cursor) const

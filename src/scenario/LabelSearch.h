@@ -11,18 +11,16 @@
 // line at most once. -1 when none matches.
 int FindLabel(const TLineStore& lines, const std::string& name, int cursor);
 
-// The same search through an index of the label lines, built once per
-// content of the list: a jump costs a lookup and a binary search instead of
-// a pass over the whole scenario, and finds exactly what FindLabel finds.
+// The same search through an index of the label lines, built once for lines
+// that do not change (a script's): a jump costs a lookup and a binary search
+// instead of a pass over the whole scenario, and finds exactly what FindLabel
+// finds.
 class TLabelIndex {
 public:
-    int Find(const TLineStore& lines, const std::string& name, int cursor);
     // Indexes the lines; Lookup then answers for them without changing the index.
     void Build(const TLineStore& lines);
     int Lookup(const TLineStore& lines, const std::string& name, int cursor) const;
 
 private:
-    bool built_ = false;
-    unsigned long long generation_ = 0;
     std::unordered_map<std::string, std::vector<int>> positions_;  // name -> ascending line indices
 };

@@ -10,6 +10,7 @@
 #include "base/Paths.h"
 #include "base/Sjis.h"
 #include "interp/Arguments.h"
+#include "interp/CommandTable.h"
 #include "player/Player.h"
 #include "tools/ScratchFolder.h"
 #include "tools/Windowless.h"
@@ -146,7 +147,8 @@ public:
         if (i < 0 || i >= p_.Script->Lines.Count()) return;
         if (static_cast<size_t>(i) >= Shown.size()) Shown.resize(static_cast<size_t>(p_.Script->Lines.Count()), 0);
         Shown[static_cast<size_t>(i)] = 1;
-        if (LineHead(p_.Script->Lines.Get(i)) == ".e") ended_ = i;
+        const TCommand* command = FindCommand(LineHead(p_.Script->Lines.Get(i)));
+        if (command && command->Flow == TFlow::Ends) ended_ = i;
     }
 
 private:

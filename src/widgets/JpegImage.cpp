@@ -107,14 +107,6 @@ void SkipInputData(j_decompress_ptr cinfo, long numBytes)
     src->pos += std::min(skip, src->size - src->pos);
 }
 
-struct Options {
-    TNumOfColors numOfColors;
-    TDCTMethod dctMethod;
-    TDither dither;
-    bool fastProcessing, grayScale, noSmooth, onePass;
-    int progressStep;
-};
-
 // Our own reasons to refuse a picture that libjpeg would decode.
 enum class Refusal { None, TooManyPixels, TooManyChannels, TooMuchMemory, TooManyScans };
 
@@ -164,10 +156,8 @@ long long DecodeBytes(j_decompress_ptr cinfo)
 
 // Runs libjpeg over the bytes into result. Only trivially destructible locals
 // may be alive across a libjpeg call here, since an error longjmps out of it;
-// result and the progress handler belong to the caller. An exception thrown
-// by the progress handler leaves normally.
-Outcome RunDecoder(DecodeJob& job, const std::string& bytes, const Options& o, QImage& result,
-                   const std::function<void(int)>& notify)
+// result belongs to the caller.
+Outcome RunDecoder(DecodeJob& job, const std::string& bytes, QImage& result)
 {
     jpeg_decompress_struct& cinfo = job.cinfo;
     cinfo.err = jpeg_std_error(&job.err.pub);
@@ -206,29 +196,12 @@ Outcome RunDecoder(DecodeJob& job, const std::string& bytes, const Options& o, Q
         return Outcome::Refused;
     }
 
-    // The options, in this order, over the library's defaults.
-    if (o.numOfColors == TNumOfColors::TrueColor) {
-        cinfo.quantize_colors = FALSE;
-    } else {
-        cinfo.quantize_colors = TRUE;
-        cinfo.desired_number_of_colors = o.numOfColors == TNumOfColors::_16 ? 16 : 256;
-    }
-    cinfo.dct_method = o.dctMethod == TDCTMethod::Integ       ? JDCT_ISLOW
-                       : o.dctMethod == TDCTMethod::FastInteg ? JDCT_IFAST
-                                                              : JDCT_FLOAT;
-    cinfo.dither_mode = o.dither == TDither::None ? JDITHER_NONE
-                        : o.dither == TDither::FS ? JDITHER_FS
-                                                  : JDITHER_ORDERED;
-    if (o.fastProcessing) {
-        cinfo.two_pass_quantize = FALSE;
-        cinfo.dither_mode = JDITHER_ORDERED;
-        if (!cinfo.quantize_colors) cinfo.desired_number_of_colors = 216;
-        cinfo.dct_method = JDCT_IFAST;
-        cinfo.do_fancy_upsampling = FALSE;
-    }
-    if (o.grayScale) cinfo.out_color_space = JCS_GRAYSCALE;
-    if (o.noSmooth) cinfo.do_fancy_upsampling = FALSE;
-    if (o.onePass) cinfo.two_pass_quantize = FALSE;
+    // The window's settings over the library's defaults (see the header);
+    // two passes and smooth upsampling are the library's own.
+    cinfo.quantize_colors = TRUE;
+    cinfo.desired_number_of_colors = 256;
+    cinfo.dct_method = JDCT_ISLOW;
+    cinfo.dither_mode = JDITHER_FS;
 
     if (cinfo.out_color_space != JCS_RGB && cinfo.out_color_space != JCS_GRAYSCALE) {
         job.refusal = Refusal::TooManyChannels;
@@ -244,30 +217,25 @@ Outcome RunDecoder(DecodeJob& job, const std::string& bytes, const Options& o, Q
     jpeg_start_decompress(&cinfo);
     const int width = static_cast<int>(cinfo.output_width);
     const int height = static_cast<int>(cinfo.output_height);
-    const bool indexed = cinfo.quantize_colors || cinfo.out_color_components == 1;
-    result = QImage(width, height, indexed ? QImage::Format_Indexed8 : QImage::Format_RGB888);
+    result = QImage(width, height, QImage::Format_Indexed8);
     if (result.isNull()) {
         job.width = width;
         job.height = height;
         job.refusal = Refusal::TooManyPixels;
         return Outcome::Refused;
     }
-    if (indexed) {
-        result.setColorCount(256);
-        for (int i = 0; i < 256; ++i) {
-            QRgb c = qRgb(0, 0, 0);  // beyond the library's map
-            if (!cinfo.quantize_colors) {
-                c = qRgb(i, i, i);
-            } else if (i < cinfo.actual_number_of_colors) {
-                if (cinfo.out_color_components == 1) {
-                    const int g = cinfo.colormap[0][i];
-                    c = qRgb(g, g, g);
-                } else {
-                    c = qRgb(cinfo.colormap[0][i], cinfo.colormap[1][i], cinfo.colormap[2][i]);
-                }
+    result.setColorCount(256);
+    for (int i = 0; i < 256; ++i) {
+        QRgb c = qRgb(0, 0, 0);  // beyond the library's map
+        if (i < cinfo.actual_number_of_colors) {
+            if (cinfo.out_color_components == 1) {
+                const int g = cinfo.colormap[0][i];
+                c = qRgb(g, g, g);
+            } else {
+                c = qRgb(cinfo.colormap[0][i], cinfo.colormap[1][i], cinfo.colormap[2][i]);
             }
-            result.setColor(i, c);
         }
+        result.setColor(i, c);
     }
     if (cinfo.density_unit == 2 && cinfo.X_density > 0 && cinfo.Y_density > 0) {
         result.setDotsPerMeterX(100 * cinfo.X_density);
@@ -276,15 +244,9 @@ Outcome RunDecoder(DecodeJob& job, const std::string& bytes, const Options& o, Q
 
     uchar* const bits = result.bits();
     const qsizetype stride = result.bytesPerLine();
-    int lastNotified = 0;
     while (cinfo.output_scanline < cinfo.output_height) {
         JSAMPROW row = bits + stride * static_cast<qsizetype>(cinfo.output_scanline);
         jpeg_read_scanlines(&cinfo, &row, 1);
-        const int percent = static_cast<int>(static_cast<long long>(cinfo.output_scanline) * 100 / height);
-        if (percent != lastNotified && percent % o.progressStep == 0) {
-            lastNotified = percent;
-            notify(percent);
-        }
     }
     jpeg_finish_decompress(&cinfo);
     return Outcome::Done;
@@ -366,76 +328,38 @@ std::string LibraryErrorMessage(const DecodeJob& job, const std::string& name)
 TJPEGImage::TJPEGImage() = default;
 TJPEGImage::~TJPEGImage() = default;
 
-void TJPEGImage::SetNumOfColors(TNumOfColors v) { numOfColors_ = v; Decode(); }
-void TJPEGImage::SetDCTMethod(TDCTMethod v) { dctMethod_ = v; Decode(); }
-void TJPEGImage::SetDither(TDither v) { dither_ = v; Decode(); }
-void TJPEGImage::SetBoolProp(int index, bool v)
-{
-    if (index < 0 || index > 3) return;
-    boolProps_[index] = v;
-    Decode();
-}
-
 void TJPEGImage::SetFileName(const std::string& path)
 {
     fileName_ = path;
-    if (path.empty()) buffer_.reset();
-    else buffer_ = std::make_shared<const std::string>(ReadFileBytes(path));
-    bufferName_ = path;
-    Decode();
+    if (path.empty()) return;
+    Decode(ReadFileBytes(path), path);
 }
 
 void TJPEGImage::SetFileData(const std::string& path, std::string bytes)
 {
     fileName_ = path;
-    buffer_ = std::make_shared<const std::string>(std::move(bytes));
-    bufferName_ = path;
-    Decode();
+    Decode(bytes, path);
 }
 
 void TJPEGImage::Adopt(const std::string& path, const QImage& picture)
 {
     fileName_ = path;
-    bufferName_ = path;
-    buffer_.reset();
     Picture = picture;
-}
-
-std::string TJPEGImage::SettingsKey() const
-{
-    std::string key = "jpeg ";
-    for (int v : {static_cast<int>(numOfColors_), static_cast<int>(dctMethod_), static_cast<int>(dither_)})
-        key += static_cast<char>('0' + v);
-    for (bool b : boolProps_) key += b ? '1' : '0';
-    return key;
 }
 
 void TJPEGImage::SetData(const std::string& bytes)
 {
-    buffer_ = std::make_shared<const std::string>(bytes);
-    bufferName_.clear();
-    Decode();
+    Decode(bytes, std::string());
 }
 
-void TJPEGImage::Decode()
+void TJPEGImage::Decode(const std::string& bytes, const std::string& name)
 {
-    // An adopted picture keeps no bytes: its file is read when needed.
-    if (!buffer_ && !bufferName_.empty()) buffer_ = std::make_shared<const std::string>(ReadFileBytes(bufferName_));
-    const std::shared_ptr<const std::string> bytes = buffer_;
-    if (!bytes || bytes->empty()) return;
-    const std::string name = bufferName_;
-
-    const Options options{numOfColors_, dctMethod_, dither_, boolProps_[0], boolProps_[1],
-                          boolProps_[2], boolProps_[3], std::clamp(ProgressStep, 1, 100)};
-    const std::function<void(int)> notify = [this](int percent) {
-        percentDone_ = percent;
-        if (OnProgress) OnProgress(this);
-    };
+    if (bytes.empty()) return;
     QImage result;
     DecodeJob job;
     std::memset(static_cast<void*>(&job), 0, sizeof job);
     DecompressorGuard guard{job};
-    switch (RunDecoder(job, *bytes, options, result, notify)) {
+    switch (RunDecoder(job, bytes, result)) {
     case Outcome::Done:
         break;
     case Outcome::LibraryError:

@@ -1,14 +1,12 @@
-// A picture loader that decodes JPEG files with libjpeg into its picture.
+// A picture loader that decodes JPEG files with libjpeg into its picture, as
+// the window always did: 256 colours chosen in two passes with Floyd-Steinberg
+// dithering, the accurate integer transform, smooth upsampling.
 #pragma once
 #include <QImage>
 #include <QRect>
 #include <functional>
 #include <memory>
 #include <string>
-
-enum class TNumOfColors { _16, _256, TrueColor };
-enum class TDCTMethod { Integ, FastInteg, FloatingPoint };
-enum class TDither { None, FS, Ordered };
 
 class TJPEGImage {
 public:
@@ -33,25 +31,8 @@ public:
     // ten or so.
     static constexpr int MaxScans = 64;
 
-    TNumOfColors NumOfColors() const { return numOfColors_; }
-    TDCTMethod DCTMethod() const { return dctMethod_; }
-    TDither Dither() const { return dither_; }
-    bool FastProcessing() const { return boolProps_[0]; }
-    bool GrayScale() const { return boolProps_[1]; }
-    bool NoSmooth() const { return boolProps_[2]; }
-    bool OnePass() const { return boolProps_[3]; }
     const std::string& FileName() const { return fileName_; }
 
-    // Each setter stores its value and decodes the held file again.
-    void SetNumOfColors(TNumOfColors v);
-    void SetDCTMethod(TDCTMethod v);
-    void SetDither(TDither v);
-    // 0 FastProcessing, 1 GrayScale, 2 NoSmooth, 3 OnePass.
-    void SetBoolProp(int index, bool v);
-    void SetFastProcessing(bool v) { SetBoolProp(0, v); }
-    void SetGrayScale(bool v) { SetBoolProp(1, v); }
-    void SetNoSmooth(bool v) { SetBoolProp(2, v); }
-    void SetOnePass(bool v) { SetBoolProp(3, v); }
     // Reads the whole file (EFOpenError when it cannot), then decodes it.
     // Decoding errors raise EJPEGException; the picture then stays as it was.
     // Pictures past MaxPixels, MaxDecodeBytes or MaxScans are refused the same
@@ -67,40 +48,20 @@ public:
     void SetFileData(const std::string& path, std::string bytes);
     // Decodes bytes held in memory as if they had been read from a file.
     void SetData(const std::string& bytes);
-    // Takes a picture decoded earlier from the file at path with the present
-    // settings, as SetFileName would give it again. A setter changed later
-    // reads the file anew.
+    // Takes a picture decoded earlier from the file at path, as SetFileName
+    // would give it again.
     void Adopt(const std::string& path, const QImage& picture);
-    // The settings that shape the decoded picture, as a short text: pictures
-    // decoded under equal keys are equal.
-    std::string SettingsKey() const;
 
-    // Percentage step of OnProgress, 1 to 100; a value outside counts as the
-    // nearest end.
-    int ProgressStep = 10;
-    std::function<void(TJPEGImage*)> OnProgress;
-    // The percentage of rows decoded at the latest notification.
-    int PercentDone() const { return percentDone_; }
-
-    // The decoded picture: Indexed8 with a 256-entry colour table for
-    // quantised or grey output, RGB888 otherwise. Other loaders may put any
-    // picture here.
+    // The decoded picture: Indexed8 with a 256-entry colour table. Other
+    // loaders may put any picture here.
     QImage Picture;
     // Position and size as the window lays the component out.
     QRect Bounds;
 
 private:
-    void Decode();
-    TNumOfColors numOfColors_ = TNumOfColors::_256;
-    TDCTMethod dctMethod_ = TDCTMethod::Integ;
-    TDither dither_ = TDither::FS;
-    bool boolProps_[4] = {false, false, false, false};
+    // Decodes bytes; name is the file they came from, empty for SetData.
+    void Decode(const std::string& bytes, const std::string& name);
     std::string fileName_;
-    std::string bufferName_;  // the file the buffer came from; empty for SetData
-    int percentDone_ = 0;
-    // Shared so that a decode keeps its bytes even if a progress handler
-    // sets a new file meanwhile.
-    std::shared_ptr<const std::string> buffer_;
 };
 
 // "画像ファイル <name> " for a file, "画像" for bytes given without one.

@@ -3,14 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "base/Errors.h"
 #include "base/Sjis.h"
-
-void TPersistent::Assign(const TPersistent* source)
-{
-    std::string from = source ? source->ClassName() : "nil";
-    throw EConvertAssign(from + " を " + ClassName() + " に代入できません");
-}
 
 void TShadow::Changed()
 {
@@ -45,20 +38,6 @@ void TShadow::SetOffsetTop(int value)
     Changed();
 }
 
-void TShadow::Assign(const TPersistent* source)
-{
-    auto* s = dynamic_cast<const TShadow*>(source);
-    if (!s) {
-        TPersistent::Assign(source);
-        return;
-    }
-    visible_ = s->visible_;
-    color_ = s->color_;
-    offsetLeft_ = s->offsetLeft_;
-    offsetTop_ = s->offsetTop_;
-    Changed();
-}
-
 TShadowLabel::TShadowLabel(QWidget* parent) : QWidget(parent)
 {
     highlight_.SetColor(QColor(255, 255, 255));
@@ -74,20 +53,6 @@ void TShadowLabel::SetCaption(const std::string& bytes)
 {
     if (bytes == caption_) return;
     caption_ = bytes;
-    update();
-}
-
-void TShadowLabel::SetHighlight(const TPersistent* value)
-{
-    if (!value) return;
-    highlight_.Assign(value);
-    update();
-}
-
-void TShadowLabel::SetShadow(const TPersistent* value)
-{
-    if (!value) return;
-    shadow_.Assign(value);
     update();
 }
 

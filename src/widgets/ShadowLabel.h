@@ -6,20 +6,9 @@
 #include <functional>
 #include <string>
 
-// Base of the settings objects that can be assigned to one another.
-class TPersistent {
-public:
-    virtual ~TPersistent() = default;
-    virtual const char* ClassName() const { return "TPersistent"; }
-    // Copies another object's settings; the base class copies nothing and
-    // raises EConvertAssign.
-    virtual void Assign(const TPersistent* source);
-};
-
 // Shadow or highlight settings of a label.
-class TShadow : public TPersistent {
+class TShadow {
 public:
-    const char* ClassName() const override { return "TShadow"; }
     bool Visible() const { return visible_; }
     QColor Color() const { return color_; }
     int OffsetLeft() const { return offsetLeft_; }
@@ -29,8 +18,6 @@ public:
     void SetColor(const QColor& value);
     void SetOffsetLeft(int value);
     void SetOffsetTop(int value);
-    // Copies all four values from another TShadow and notifies once.
-    void Assign(const TPersistent* source) override;
 
     std::function<void(TShadow*)> OnChange;
 
@@ -52,9 +39,6 @@ public:
 
     TShadow* Highlight() { return &highlight_; }
     TShadow* Shadow() { return &shadow_; }
-    // Copies the values of value into the owned object; null is ignored.
-    void SetHighlight(const TPersistent* value);
-    void SetShadow(const TPersistent* value);
 
     QColor FontColor() const { return fontColor_; }
     void SetFontColor(const QColor& c);

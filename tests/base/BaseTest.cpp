@@ -64,8 +64,6 @@ TEST(LineList, ReadingOutsideRaisesListError)
     EXPECT_EQ(l.Get(0), "x");
     for (int bad : {-1, 1, 1000000}) EXPECT_THROW(l.Get(bad), EListError) << bad;
     EXPECT_THROW(l.Put(1, "y"), EListError);
-    EXPECT_THROW(l.Delete(-1), EListError);
-    EXPECT_THROW(l.Insert(2, "y"), EListError);
     try {
         l.Get(5);
     } catch (const EListError& e) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "scenario/LabelSearch.h"
+#include "scenario/Script.h"
 
 namespace {
 
@@ -20,8 +21,7 @@ TEST_P(LabelSearchTest, FindsTheNearestFollowingLabel)
     const SearchCase& c = GetParam();
     const TLineStore lines(c.lines);
     EXPECT_EQ(FindLabel(lines, c.name, c.cursor), c.found) << c.why;
-    TLabelIndex index;
-    EXPECT_EQ(index.Find(lines, c.name, c.cursor), c.found) << c.why << " (index)";
+    EXPECT_EQ(TScript::FromLines(c.lines)->FindLabel(c.name, c.cursor), c.found) << c.why << " (script's index)";
 }
 
 const std::vector<std::string> kLines = {"**A", "**B", "x", "**B", "**C", "**D"};
@@ -48,13 +48,12 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"a list of one line has none to examine", {"**B"}, "B", 0, -1},
         SearchCase{"a label needs the whole line", {"T", "**Bx", "x**B", ".e"}, "B", 0, -1}));
 
-// The index answers as the plain search does for every name and cursor, and
-// follows the list when it changes.
+// The script's index answers as the plain search does for every name and
+// cursor, and a script of changed lines answers for the change.
 TEST(LabelIndex, AgreesWithThePlainSearchEverywhere)
 {
     unsigned seed = 7;
     auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) % 1000; };
-    TLabelIndex index;
     for (int round = 0; round < 50; ++round) {
         std::vector<std::string> v;
         const int n = 1 + static_cast<int>(next() % 30);
@@ -62,15 +61,14 @@ TEST(LabelIndex, AgreesWithThePlainSearchEverywhere)
             const unsigned r = next() % 4;
             v.push_back(r == 0 ? "text" : "**" + std::string(1, static_cast<char>('A' + r)));
         }
-        TLineStore lines(v);
+        const TScriptRef script = TScript::FromLines(v);
         for (const char* name : {"A", "B", "C", "D", "nothing"})
             for (int cursor : {-5, -1, 0, 1, 2, n / 2, n - 2, n - 1, n, n + 3, 2147483647})
-                ASSERT_EQ(index.Find(lines, name, cursor), FindLabel(lines, name, cursor))
+                ASSERT_EQ(script->FindLabel(name, cursor), FindLabel(script->Lines, name, cursor))
                     << "round " << round << " name " << name << " cursor " << cursor;
-        // A new content is seen at the next search.
+        // The index is the changed lines', not one left from before.
         v[0] = "**D";
-        lines = TLineStore(v);
-        ASSERT_EQ(index.Find(lines, "D", 0), n >= 2 ? 0 : -1);
+        ASSERT_EQ(TScript::FromLines(v)->FindLabel("D", 0), n >= 2 ? 0 : -1);
     }
 }
 
@@ -85,10 +83,9 @@ TEST(LabelIndex, AChainOfJumpsUpwardsFindsEachTarget)
         v.push_back(".j L" + std::to_string(i - 1));  // line 2i + 3
     }
     v.push_back(".e");
-    const TLineStore lines(v);
-    TLabelIndex index;
+    const TScriptRef script = TScript::FromLines(v);
     for (int i = jumps; i >= 1; --i)
-        ASSERT_EQ(index.Find(lines, "L" + std::to_string(i - 1), 2 * i + 3), i == 1 ? 1 : 2 * i) << i;
+        ASSERT_EQ(script->FindLabel("L" + std::to_string(i - 1), 2 * i + 3), i == 1 ? 1 : 2 * i) << i;
 }
 
 } // namespace

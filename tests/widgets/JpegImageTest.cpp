@@ -69,83 +69,31 @@ void ExpectRefused(TJPEGImage& jpeg, const std::function<void()>& call, const st
 TEST(JpegImage, ConstructionValues)
 {
     TJPEGImage jpeg;
-    EXPECT_EQ(jpeg.NumOfColors(), TNumOfColors::_256);
-    EXPECT_EQ(jpeg.DCTMethod(), TDCTMethod::Integ);
-    EXPECT_EQ(jpeg.Dither(), TDither::FS);
-    EXPECT_FALSE(jpeg.FastProcessing());
-    EXPECT_FALSE(jpeg.GrayScale());
-    EXPECT_FALSE(jpeg.NoSmooth());
-    EXPECT_FALSE(jpeg.OnePass());
     EXPECT_EQ(jpeg.FileName(), "");
-    EXPECT_EQ(jpeg.ProgressStep, 10);
-    EXPECT_FALSE(jpeg.OnProgress);
     EXPECT_TRUE(jpeg.Picture.isNull());
 }
 
-// Each option must reach libjpeg as djpeg's matching switch does: the
-// pictures agree pixel for pixel.
-TEST(JpegImage, OptionsDecodeAsDjpegDoes)
+// The window's settings must reach libjpeg as djpeg's matching switches do:
+// the pictures agree pixel for pixel.
+TEST(JpegImage, DecodesAsDjpegDoesWithTheWindowsSettings)
 {
     if (QStandardPaths::findExecutable("djpeg").isEmpty()) GTEST_SKIP() << "djpeg is not installed";
     QTemporaryDir dir;
     const std::string baseline = WriteTemp(dir, "photo.jpg", MakeJpeg(TestPhoto(64, 48)));
     const std::string progressive =
         WriteTemp(dir, "progressive.jpg", MakeJpeg(TestPhoto(64, 48), JpegKind::Colour, 90, true));
-    struct Case {
-        const char* name;
-        std::function<void(TJPEGImage&)> set;
-        QStringList djpeg;
-        QImage::Format format;
-    };
-    const Case cases[] = {
-        {"window settings", [](TJPEGImage&) {}, {"-colors", "256", "-dither", "fs", "-dct", "int"}, QImage::Format_Indexed8},
-        {"16 ordered", [](TJPEGImage& j) { j.SetNumOfColors(TNumOfColors::_16); j.SetDither(TDither::Ordered); },
-         {"-colors", "16", "-dither", "ordered"}, QImage::Format_Indexed8},
-        {"no dither", [](TJPEGImage& j) { j.SetDither(TDither::None); }, {"-colors", "256", "-dither", "none"},
-         QImage::Format_Indexed8},
-        {"true colour", [](TJPEGImage& j) { j.SetNumOfColors(TNumOfColors::TrueColor); }, {}, QImage::Format_RGB888},
-        {"fast integer", [](TJPEGImage& j) { j.SetDCTMethod(TDCTMethod::FastInteg); }, {"-colors", "256", "-dct", "fast"},
-         QImage::Format_Indexed8},
-        {"floating point", [](TJPEGImage& j) { j.SetDCTMethod(TDCTMethod::FloatingPoint); },
-         {"-colors", "256", "-dct", "float"}, QImage::Format_Indexed8},
-        {"fast processing", [](TJPEGImage& j) { j.SetFastProcessing(true); }, {"-colors", "256", "-fast"},
-         QImage::Format_Indexed8},
-        {"fast true colour", [](TJPEGImage& j) { j.SetNumOfColors(TNumOfColors::TrueColor); j.SetFastProcessing(true); },
-         {"-fast"}, QImage::Format_RGB888},
-        {"grey", [](TJPEGImage& j) { j.SetGrayScale(true); }, {"-colors", "256", "-grayscale"}, QImage::Format_Indexed8},
-        {"grey true colour", [](TJPEGImage& j) { j.SetNumOfColors(TNumOfColors::TrueColor); j.SetGrayScale(true); },
-         {"-grayscale"}, QImage::Format_Indexed8},
-        {"no smoothing", [](TJPEGImage& j) { j.SetNoSmooth(true); }, {"-colors", "256", "-nosmooth"},
-         QImage::Format_Indexed8},
-        {"one pass", [](TJPEGImage& j) { j.SetOnePass(true); }, {"-colors", "256", "-onepass"}, QImage::Format_Indexed8},
-    };
+    const QStringList djpeg = {"-colors", "256", "-dither", "fs", "-dct", "int"};
     for (const std::string& path : {baseline, progressive}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(path + ": " + c.name);
-            TJPEGImage jpeg;
-            c.set(jpeg);
-            jpeg.SetFileName(path);
-            EXPECT_EQ(jpeg.Picture.format(), c.format);
-            if (c.format == QImage::Format_Indexed8) {
-                EXPECT_EQ(jpeg.Picture.colorCount(), 256);
-            }
-            const QImage expected = Djpeg(dir, path, c.djpeg);
-            ASSERT_FALSE(expected.isNull());
-            EXPECT_TRUE(SamePixels(jpeg.Picture, expected));
-        }
+        SCOPED_TRACE(path);
+        TJPEGImage jpeg;
+        jpeg.SetFileName(path);
+        EXPECT_EQ(jpeg.Picture.format(), QImage::Format_Indexed8);
+        EXPECT_EQ(jpeg.Picture.colorCount(), 256);
+        EXPECT_FALSE(GreyTable(jpeg.Picture));
+        const QImage expected = Djpeg(dir, path, djpeg);
+        ASSERT_FALSE(expected.isNull());
+        EXPECT_TRUE(SamePixels(jpeg.Picture, expected));
     }
-}
-
-TEST(JpegImage, SettingAnOptionDecodesTheHeldFileAgain)
-{
-    TJPEGImage jpeg;
-    jpeg.SetData(MakeJpeg(TestPhoto(32, 16)));
-    EXPECT_FALSE(GreyTable(jpeg.Picture));
-    jpeg.SetGrayScale(true);
-    EXPECT_TRUE(GreyTable(jpeg.Picture));
-    jpeg.SetNumOfColors(TNumOfColors::TrueColor);
-    jpeg.SetGrayScale(false);
-    EXPECT_EQ(jpeg.Picture.format(), QImage::Format_RGB888);
 }
 
 TEST(JpegImage, GreyscaleFileGivesGreyColourTable)
@@ -157,20 +105,21 @@ TEST(JpegImage, GreyscaleFileGivesGreyColourTable)
     EXPECT_TRUE(GreyTable(jpeg.Picture));
     const QRgb c = jpeg.Picture.pixel(8, 8);
     EXPECT_NEAR(qRed(c), 90, 2);
-
-    // Unquantised grey output has the ramp 0 .. 255 as its table.
-    jpeg.SetNumOfColors(TNumOfColors::TrueColor);
-    ASSERT_EQ(jpeg.Picture.colorCount(), 256);
-    for (int i = 0; i < 256; ++i) EXPECT_EQ(jpeg.Picture.color(i), qRgb(i, i, i));
 }
 
+// A picture of few colours gets a map of few entries; the rest of the table
+// is black, never what the library left there.
 TEST(JpegImage, QuantisedTableIsZeroBeyondTheMap)
 {
     TJPEGImage jpeg;
-    jpeg.SetNumOfColors(TNumOfColors::_16);
-    jpeg.SetData(MakeJpeg(TestPhoto(32, 32)));
+    jpeg.SetData(MakeJpeg(Flat(32, 32, qRgb(90, 160, 210))));
     ASSERT_EQ(jpeg.Picture.colorCount(), 256);
-    for (int i = 16; i < 256; ++i) EXPECT_EQ(jpeg.Picture.color(i), qRgb(0, 0, 0)) << i;
+    int mapped = 0;
+    while (mapped < 256 && jpeg.Picture.color(mapped) != qRgb(0, 0, 0)) ++mapped;
+    ASSERT_GE(mapped, 1);
+    ASSERT_LT(mapped, 16) << "a flat picture needs few colours";
+    for (int i = mapped; i < 256; ++i) EXPECT_EQ(jpeg.Picture.color(i), qRgb(0, 0, 0)) << i;
+    EXPECT_LT(jpeg.Picture.pixelIndex(16, 16), mapped);
 }
 
 TEST(JpegImage, ReadsFilesLargerThanOneChunk)
@@ -178,13 +127,19 @@ TEST(JpegImage, ReadsFilesLargerThanOneChunk)
     TJPEGImage jpeg;
     const std::string bytes = MakeJpeg(TestPhoto(200, 150));
     ASSERT_GT(bytes.size(), 3 * 4096u);
-    jpeg.SetNumOfColors(TNumOfColors::TrueColor);
     jpeg.SetData(bytes);
     ASSERT_EQ(jpeg.Picture.size(), QSize(200, 150));
-    // The bottom rows came from the last chunk.
-    const QRgb c = jpeg.Picture.pixel(199, 149);
-    EXPECT_NEAR(qRed(c), 255, 12);
-    EXPECT_NEAR(qGreen(c), 255, 12);
+    // The bottom rows came from the last chunk: the corner is red and green
+    // at full strength, on average over the dithered pixels, within what 256
+    // colours for the whole picture allow.
+    int red = 0, green = 0;
+    for (int y = 146; y < 150; ++y)
+        for (int x = 196; x < 200; ++x) {
+            red += qRed(jpeg.Picture.pixel(x, y));
+            green += qGreen(jpeg.Picture.pixel(x, y));
+        }
+    EXPECT_NEAR(red / 16, 255, 32);
+    EXPECT_NEAR(green / 16, 255, 32);
 }
 
 TEST(JpegImage, TruncatedFileIsRefusedAndPictureKept)
@@ -293,65 +248,16 @@ TEST(JpegImage, ErrorsAboutAFileNameIt)
     }
 }
 
-TEST(JpegImage, ProgressNotifiesAtMultiplesOfTheStep)
-{
-    const std::string hundredRows = MakeJpeg(TestPhoto(16, 100));
-    const std::string threeRows = MakeJpeg(TestPhoto(16, 3));
-    struct Case {
-        int step;
-        const std::string* file;
-        std::vector<int> percents;
-    };
-    const Case cases[] = {
-        {25, &hundredRows, {25, 50, 75, 100}},
-        {10, &hundredRows, {10, 20, 30, 40, 50, 60, 70, 80, 90, 100}},
-        {30, &hundredRows, {30, 60, 90}},
-        {100, &hundredRows, {100}},
-        {25, &threeRows, {100}},      // 33, 66 and 100 percent are the only values
-        {33, &threeRows, {33, 66}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.step);
-        TJPEGImage jpeg;
-        std::vector<int> seen;
-        jpeg.ProgressStep = c.step;
-        jpeg.OnProgress = [&](TJPEGImage* sender) {
-            EXPECT_EQ(sender, &jpeg);
-            seen.push_back(sender->PercentDone());
-        };
-        jpeg.SetData(*c.file);
-        EXPECT_EQ(seen, c.percents);
-    }
-}
-
-TEST(JpegImage, ProgressStepOutsideItsRangeCountsAsTheNearestEnd)
-{
-    TJPEGImage jpeg;
-    int calls = 0;
-    jpeg.OnProgress = [&](TJPEGImage*) { ++calls; };
-    jpeg.ProgressStep = 0;
-    jpeg.SetData(MakeJpeg(TestPhoto(8, 100)));
-    EXPECT_EQ(calls, 100);
-    calls = 0;
-    jpeg.ProgressStep = 500;
-    jpeg.SetData(MakeJpeg(TestPhoto(8, 100)));
-    EXPECT_EQ(calls, 1);
-}
-
 TEST(JpegImage, FileNameReadsTheFileEachTime)
 {
     QTemporaryDir dir;
     const std::string path = WriteTemp(dir, "a.jpg", MakeJpeg(Flat(8, 8, qRgb(250, 250, 250))));
     TJPEGImage jpeg;
-    int calls = 0;
-    jpeg.ProgressStep = 100;
-    jpeg.OnProgress = [&](TJPEGImage*) { ++calls; };
     jpeg.SetFileName(path);
     EXPECT_EQ(jpeg.FileName(), path);
-    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(jpeg.Picture.size(), QSize(8, 8));
     WriteTemp(dir, "a.jpg", MakeJpeg(Flat(8, 4, qRgb(0, 0, 0))));
     jpeg.SetFileName(path);
-    EXPECT_EQ(calls, 2);
     EXPECT_EQ(jpeg.Picture.size(), QSize(8, 4));
 }
 
@@ -370,9 +276,6 @@ TEST(JpegImage, MissingFileRaisesOpenErrorAndKeepsPicture)
     }
     EXPECT_EQ(jpeg.FileName(), missing);
     EXPECT_EQ(jpeg.Picture, before);
-    // The held file is still the old one: an option change decodes it.
-    jpeg.SetNumOfColors(TNumOfColors::TrueColor);
-    EXPECT_EQ(jpeg.Picture.size(), QSize(8, 8));
 }
 
 TEST(JpegImage, EmptyFileChangesNothing)
@@ -382,29 +285,6 @@ TEST(JpegImage, EmptyFileChangesNothing)
     jpeg.SetData(MakeJpeg(Flat(8, 8, qRgb(10, 200, 30))));
     const QImage before = jpeg.Picture;
     jpeg.SetFileName(WriteTemp(dir, "empty.jpg", ""));
-    EXPECT_EQ(jpeg.Picture, before);
-}
-
-// A progress handler that loads another file, or fails, must not disturb
-// the decoding under way.
-TEST(JpegImage, ProgressHandlerMayLoadOrFail)
-{
-    TJPEGImage jpeg;
-    const std::string other = MakeJpeg(Flat(4, 4, qRgb(0, 0, 255)));
-    bool nested = false;
-    jpeg.ProgressStep = 50;
-    jpeg.OnProgress = [&](TJPEGImage* j) {
-        if (!nested) {
-            nested = true;
-            j->SetData(other);
-        }
-    };
-    jpeg.SetData(MakeJpeg(TestPhoto(40, 30)));
-    EXPECT_EQ(jpeg.Picture.size(), QSize(40, 30));  // the outer decoding ends last
-
-    jpeg.OnProgress = [](TJPEGImage*) { throw EJPEGException("stop"); };
-    const QImage before = jpeg.Picture;
-    EXPECT_THROW(jpeg.SetData(MakeJpeg(TestPhoto(20, 20))), EJPEGException);
     EXPECT_EQ(jpeg.Picture, before);
 }
 
@@ -462,8 +342,7 @@ TEST(JpegImage, ProgressiveFilesAreRefusedPastTheScanLimit)
     ExpectRefused(jpeg, [&] { jpeg.SetData(UpToScan(many, TJPEGImage::MaxScans)); }, "Premature end of JPEG file");
 }
 
-// The memory a decoding takes is counted from the header, for the options
-// in force, and a picture past the limit is refused before anything is
+// The memory a decoding takes is counted from the header, and a picture past the limit is refused before anything is
 // allocated. The headers declare sizes their data does not hold: a picture
 // within the limit is decoded until its data runs out.
 TEST(JpegImage, PicturesThatNeedTooMuchMemoryAreRefusedFromTheirHeader)
@@ -477,31 +356,23 @@ TEST(JpegImage, PicturesThatNeedTooMuchMemoryAreRefusedFromTheirHeader)
         const char* what;
         const std::string* file;
         int width, height;
-        std::function<void(TJPEGImage&)> options;
         int megabytes;  // of a refused picture, 0 when it is decoded
     };
-    const auto window = [](TJPEGImage&) {};
     const Case cases[] = {
         // 64 MB for the picture and 192 for the colours before quantising.
-        {"largest baseline", &baseline, 8192, 8192, window, 0},
+        {"largest baseline", &baseline, 8192, 8192, 0},
         // And 192 more for the coefficients of every block.
-        {"largest progressive", &progressive, 8192, 8192, window, 448},
-        {"largest progressive, one-pass colours", &progressive, 8192, 8192, [](TJPEGImage& j) { j.SetOnePass(true); },
-         0},
-        {"largest progressive, fast", &progressive, 8192, 8192, [](TJPEGImage& j) { j.SetFastProcessing(true); }, 0},
-        {"largest progressive, true colour", &progressive, 8192, 8192,
-         [](TJPEGImage& j) { j.SetNumOfColors(TNumOfColors::TrueColor); }, 0},
-        {"largest progressive grey", &grey, 8192, 8192, window, 0},
-        {"progressive strip", &full, 640, 60000, window, 0},
+        {"largest progressive", &progressive, 8192, 8192, 448},
+        {"largest progressive grey", &grey, 8192, 8192, 0},
+        {"progressive strip", &full, 640, 60000, 0},
         // Colour at full resolution: ten bytes a pixel.
-        {"full colour, just within", &full, 6300, 6300, window, 0},
-        {"full colour, just past", &full, 6400, 6400, window, 391},
-        {"full colour, very wide", &full, 38000, 1000, window, 0},
+        {"full colour, just within", &full, 6300, 6300, 0},
+        {"full colour, just past", &full, 6400, 6400, 391},
+        {"full colour, very wide", &full, 38000, 1000, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TJPEGImage jpeg;
-        c.options(jpeg);
         jpeg.SetData(MakeJpeg(Flat(8, 8, qRgb(10, 200, 30))));
         const std::string bytes = WithDeclaredSize(*c.file, c.width, c.height);
         if (c.megabytes) {

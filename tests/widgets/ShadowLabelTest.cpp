@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <set>
 
-#include "base/Errors.h"
 #include "base/Sjis.h"
 #include "widgets/ShadowLabel.h"
 
@@ -59,7 +58,7 @@ TEST(Shadow, ConstructionValues)
     EXPECT_EQ(l.Shadow()->OffsetTop(), 1);
 }
 
-TEST(Shadow, SettersNotifyOnlyOnAChangeAndAssignAlways)
+TEST(Shadow, SettersNotifyOnlyOnAChange)
 {
     TShadow s;
     int changes = 0;
@@ -80,24 +79,6 @@ TEST(Shadow, SettersNotifyOnlyOnAChangeAndAssignAlways)
         st.set();
         EXPECT_EQ(changes, st.expected);
     }
-    TShadow same;
-    same.Assign(&s);  // copies all four, however many differ
-    EXPECT_FALSE(same.Visible());
-    EXPECT_EQ(same.Color(), QColor(Qt::black));
-    EXPECT_EQ(same.OffsetLeft(), 3);
-    EXPECT_EQ(same.OffsetTop(), -2);
-    s.Assign(&same);  // nothing differs, still one notification
-    EXPECT_EQ(changes, 5);
-}
-
-TEST(Shadow, AssigningAnotherClassFailsAndChangesNothing)
-{
-    TShadowLabel l;
-    TPersistent other;
-    EXPECT_THROW(l.SetShadow(&other), EConvertAssign);
-    EXPECT_EQ(l.Shadow()->Color(), QColor(192, 192, 192));
-    l.SetShadow(nullptr);  // ignored
-    EXPECT_EQ(l.Shadow()->OffsetLeft(), 1);
 }
 
 TEST(ShadowLabel, TextLineDrawsABlackShadowTwoPixelsBelowRightOfWhiteText)
