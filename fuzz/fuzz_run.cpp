@@ -47,10 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t i = 0; i < scriptLength; ++i) {
         f.Guarded([&] {
             switch (script[i] % 9) {
-            case 0: case 1: case 2: f.UnlockInput(); f.MbtnClick(); break;
-            case 3: f.UnlockInput(); f.FormKeyPress('1'); break;
-            case 4: f.UnlockInput(); f.FormKeyPress('2'); break;
-            case 5: f.UnlockInput(); f.FormKeyPress('3'); break;
+            case 0: case 1: case 2: f.UnlockInput(); f.Advance(); break;
+            case 3: f.UnlockInput(); f.PressKey('1'); break;
+            case 4: f.UnlockInput(); f.PressKey('2'); break;
+            case 5: f.UnlockInput(); f.PressKey('3'); break;
             case 6: if (f.View().MaeDocEnabled) f.ShowPrevPage(); break;
             case 7: if (f.View().SaveEnabled) f.SaveBookmark(1 + script[i] / 9 % 3); break;
             case 8: if (f.View().LoadEnabled) f.LoadBookmark(1 + script[i] / 9 % 3); break;

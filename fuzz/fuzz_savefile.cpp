@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         f.Guarded([&] { f.LoadBookmark(slot); });
         if (f.TextLineIndex < 0 || f.TextLineIndex > f.TextLineCount) __builtin_trap();
         if (f.Screen.FadeLevel < 1 || f.Screen.FadeLevel > 5) __builtin_trap();
-        f.Guarded([&] { f.UnlockInput(); f.MbtnClick(); });
-        f.Guarded([&] { f.UnlockInput(); f.FormKeyPress('1'); });
+        f.Guarded([&] { f.UnlockInput(); f.Advance(); });
+        f.Guarded([&] { f.UnlockInput(); f.PressKey('1'); });
         f.Guarded([&] { f.SaveBookmark(slot); });
     }
     return 0;

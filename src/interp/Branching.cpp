@@ -96,7 +96,7 @@ void TPlayer::HideAnswers()
     stage_.Changed();
 }
 
-void TPlayer::AnswerClick(const std::string& label)
+void TPlayer::TakeAnswer(const std::string& label)
 {
     if (InputLocked || HistoryOpen() || Reading.TextHidden) return;
     // Before any scenario and after a failed open no click can advance and no
@@ -112,6 +112,9 @@ void TPlayer::AnswerClick(const std::string& label)
     RunScenario();
 }
 
-void TPlayer::AbtnClick() { AnswerClick(AnswerLabelA); }
-void TPlayer::BbtnClick() { AnswerClick(AnswerLabelB); }
-void TPlayer::CbtnClick() { AnswerClick(AnswerLabelC); }
+void TPlayer::Answer(int slot)
+{
+    if (slot == 1) TakeAnswer(AnswerLabelA);
+    else if (slot == 2) TakeAnswer(AnswerLabelB);
+    else if (slot == 3) TakeAnswer(AnswerLabelC);
+}

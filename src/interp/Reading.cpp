@@ -72,7 +72,7 @@ void TPlayer::CloseHistory()
     stage_.PaintText();
 }
 
-void TPlayer::HideTextClick()
+void TPlayer::ToggleText()
 {
     TReadingState& r = Reading;
     if (r.TextHidden) {

@@ -69,7 +69,7 @@ void TPlayer::ClearPage()
     Reading.PageTurnedSinceRecord = true;
 }
 
-void TPlayer::MbtnClick()
+void TPlayer::Advance()
 {
     // The reading comforts take the click first: it brings the hidden text
     // back, closes the history, or ends skip and auto mode, and goes no further.

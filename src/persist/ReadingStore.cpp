@@ -1,45 +1,32 @@
-// What the reader's comforts keep across runs, per scenario, in the user's
-// state folder: the lines read, the place at close, and a note of each
-// bookmark. The scenario's own folder (the save file, the recent list, the
-// working copy) never sees any of it. A scenario is known by its absolute
-// path and its content, so a story edited since is a new story.
+// The reading state kept per scenario in the user's state folder.
+#include "persist/ReadingStore.h"
+
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
 #include "base/AtomicFile.h"
 #include "base/Paths.h"
-#include "base/Sjis.h"
 #include "persist/Bookmark.h"
-#include "player/Player.h"
 
 namespace {
 
-const char* const kSlotCaptions[] = {"しおり　「い」", "しおり　「ろ」", "しおり　「は」"};
-constexpr int kNoteCharacters = 14;  // first words of a page shown in a bookmark's caption
-
-std::string FilePath(const TPlayer& f, const char* ext)
+std::string FilePath(const TReadingStore& s, const char* ext)
 {
-    return f.Reading.StateFolder + f.Reading.Key + ext;
+    return s.Folder + s.Key + ext;
 }
 
-bool Kept(const TPlayer& f)
+void WriteKept(const TReadingStore& s, const char* ext, const std::string& bytes)
 {
-    return !f.Reading.StateFolder.empty() && !f.Reading.Key.empty();
-}
-
-void WriteKept(const TPlayer& f, const char* ext, const std::string& bytes)
-{
-    QDir().mkpath(QFile::decodeName(QByteArray::fromStdString(f.Reading.StateFolder)));
-    WriteFileAtomically(FilePath(f, ext), bytes);
+    QDir().mkpath(QFile::decodeName(QByteArray::fromStdString(s.Folder)));
+    WriteFileAtomically(FilePath(s, ext), bytes);
 }
 
 // The lines of a kept file; empty when there is none or it cannot be read.
-TStringList ReadKept(const TPlayer& f, const char* ext)
+TStringList ReadKept(const TReadingStore& s, const char* ext)
 {
     TStringList lines;
-    const std::string path = FilePath(f, ext);
+    const std::string path = FilePath(s, ext);
     if (!FileExists(path)) return lines;
     try {
         lines.LoadFromFile(path);
@@ -51,100 +38,74 @@ TStringList ReadKept(const TPlayer& f, const char* ext)
 
 } // namespace
 
-void TPlayer::OpenReadingState()
+void TReadingStore::Name(const std::string& path, const TLineStore& lines)
 {
-    TReadingState& r = Reading;
-    if (r.StateFolder.empty()) return;
+    if (Folder.empty()) return;
     QCryptographicHash content(QCryptographicHash::Sha256);
-    for (const std::string_view line : Script->Lines) {
+    for (const std::string_view line : lines) {
         content.addData(QByteArrayView(line.data(), static_cast<qsizetype>(line.size())));
         content.addData(QByteArrayView("\n", 1));
     }
     QCryptographicHash key(QCryptographicHash::Sha256);
-    key.addData(QByteArrayView(ScenarioPath.data(), static_cast<qsizetype>(ScenarioPath.size())));
+    key.addData(QByteArrayView(path.data(), static_cast<qsizetype>(path.size())));
     key.addData(QByteArrayView("\0", 1));
     key.addData(content.result());
-    r.Key = key.result().toHex().left(32).toStdString();
+    Key = key.result().toHex().left(32).toStdString();
+}
 
-    // The read lines: their count, then one "0" or "1" per line.
+std::vector<unsigned char> TReadingStore::ReadLines(size_t count) const
+{
+    // Their count, then one "0" or "1" per line.
+    std::vector<unsigned char> marks(count, 0);
+    if (!Kept()) return marks;
     const TStringList read = ReadKept(*this, ".read");
-    r.ReadLines.assign(static_cast<size_t>(Script->Lines.Count()), 0);
-    if (read.Count() >= 2 && read.Get(0) == std::to_string(Script->Lines.Count())) {
-        const std::string& marks = read.Get(1);
-        for (size_t i = 0; i < r.ReadLines.size() && i < marks.size(); ++i) r.ReadLines[i] = marks[i] == '1';
+    if (read.Count() >= 2 && read.Get(0) == std::to_string(count)) {
+        const std::string& line = read.Get(1);
+        for (size_t i = 0; i < marks.size() && i < line.size(); ++i) marks[i] = line[i] == '1';
     }
-    r.ReadLinesChanged = false;
+    return marks;
+}
 
-    const TStringList notes = ReadKept(*this, ".notes");
+void TReadingStore::WriteReadLines(const std::vector<unsigned char>& marks) const
+{
+    if (!Kept()) return;
+    std::string line;
+    line.reserve(marks.size());
+    for (unsigned char m : marks) line += m ? '1' : '0';
+    WriteKept(*this, ".read", std::to_string(marks.size()) + "\r\n" + line + "\r\n");
+}
+
+std::array<std::string, 3> TReadingStore::ReadNotes() const
+{
+    std::array<std::string, 3> notes;
+    if (!Kept()) return notes;
+    const TStringList lines = ReadKept(*this, ".notes");
     for (int slot = 0; slot < 3; ++slot)
-        r.BookmarkNotes[static_cast<size_t>(slot)] = slot < notes.Count() ? notes.Get(slot) : std::string();
-    const TStringList place = ReadKept(*this, ".place");
-    r.PlaceKept = place.Count() > 0 && place.Get(0) == "continue";
-    stage_.Changed();
+        notes[static_cast<size_t>(slot)] = slot < lines.Count() ? lines.Get(slot) : std::string();
+    return notes;
 }
 
-void TPlayer::SaveReadLines()
+void TReadingStore::WriteNotes(const std::array<std::string, 3>& notes) const
 {
-    TReadingState& r = Reading;
-    if (!Kept(*this) || !r.ReadLinesChanged) return;
-    std::string marks;
-    marks.reserve(r.ReadLines.size());
-    for (unsigned char m : r.ReadLines) marks += m ? '1' : '0';
-    WriteKept(*this, ".read", std::to_string(r.ReadLines.size()) + "\r\n" + marks + "\r\n");
-    r.ReadLinesChanged = false;
+    if (!Kept()) return;
+    std::string bytes;
+    for (const std::string& note : notes) bytes += note + "\r\n";
+    WriteKept(*this, ".notes", bytes);
 }
 
-void TPlayer::KeepPlace()
+TStringList TReadingStore::ReadPlace() const
 {
-    if (!Kept(*this) || !ScenarioOpen()) return;
-    // The place is the present page as a bookmark holds it.
-    CloseHistory();
-    if (PrevShown) RestorePage();
+    if (!Kept()) return TStringList();
+    TStringList place = ReadKept(*this, ".place");
+    if (place.Count() < 1 || place.Get(0) != "continue") place.Clear();
+    return place;
+}
+
+void TReadingStore::WritePlace(const TStoryPosition& place) const
+{
+    if (!Kept()) return;
     TStringList lines;
     lines.Add("continue");
-    for (std::string& line : EncodeBookmark(Position())) lines.Add(std::move(line));
+    for (std::string& line : EncodeBookmark(place)) lines.Add(std::move(line));
     WriteKept(*this, ".place", lines.GetText());
-    Reading.PlaceKept = true;
-}
-
-void TPlayer::ContinueClick()
-{
-    if (!Reading.PlaceKept || !Kept(*this)) return;
-    const TStringList place = ReadKept(*this, ".place");
-    if (place.Count() < 2 || place.Get(0) != "continue") {
-        Reading.PlaceKept = false;
-        stage_.Changed();
-        return;
-    }
-    CloseHistory();
-    ShowHiddenText();
-    StopSelfAdvance();
-    ApplyBookmarkRecord(place, 0);
-    RecordHistory(true);
-}
-
-void TPlayer::NoteBookmark(int slot)
-{
-    if (!Kept(*this) || slot < 1 || slot > 3) return;
-    // The first words of the page: its first line that shows anything.
-    QString words;
-    for (const std::string& l : Page) {
-        words = SjisToQString(l).trimmed();
-        while (words.startsWith(QChar(0x3000))) words.remove(0, 1);
-        if (!words.isEmpty()) break;
-    }
-    if (words.size() > kNoteCharacters) words = words.left(kNoteCharacters) + QStringLiteral("…");
-    const QString when = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm"));
-    Reading.BookmarkNotes[static_cast<size_t>(slot - 1)] = (when + QStringLiteral("　") + words).toStdString();
-    std::string bytes;
-    for (const std::string& note : Reading.BookmarkNotes) bytes += note + "\r\n";
-    WriteKept(*this, ".notes", bytes);
-    stage_.Changed();
-}
-
-std::string TPlayer::BookmarkCaption(int slot) const
-{
-    if (slot < 1 || slot > 3) return std::string();
-    const std::string& note = Reading.BookmarkNotes[static_cast<size_t>(slot - 1)];
-    return std::string(kSlotCaptions[slot - 1]) + (note.empty() ? "" : "　" + note);
 }

@@ -99,7 +99,7 @@ bool LoadSlot(TPlayer& f, int slot, bool ask)
     if (!file.FindSlot(slot)) return false;
     // Where the reader keeps notes of the bookmarks, one never saved is told
     // apart, and the reader may keep the place instead of starting again.
-    if (ask && !f.Reading.StateFolder.empty() && file.NeverSaved() &&
+    if (ask && !f.Store.Folder.empty() && file.NeverSaved() &&
         !f.GetStage().AskYesNo(std::string("しおり「") + kSlotNames[slot - 1] +
                                "」はまだ挟まれていません。物語の最初に戻りますか？"))
         return false;
@@ -137,8 +137,8 @@ void TPlayer::OpenSaveFile() { SaveFile.Open(SavePath(), GlobalFlags, Position()
 void TPlayer::CreateSaveFile() { SaveFile.Create(SavePath(), GlobalFlags, Position()); }
 void TPlayer::WriteGlobalFlags() { SaveFile.WriteGlobalFlags(SavePath(), GlobalFlags); }
 
-void TPlayer::SaveBookmark(int slot) { SaveFile.Save(SavePath(), slot, Position(), GlobalFlags); }
-void TPlayer::LoadBookmark(int slot) { LoadSlot(*this, slot, false); }
+void TPlayer::StoreBookmark(int slot) { SaveFile.Save(SavePath(), slot, Position(), GlobalFlags); }
+void TPlayer::RestoreBookmark(int slot) { LoadSlot(*this, slot, false); }
 
 void TPlayer::ApplyBookmarkRecord(const TStringList& lines, int header)
 {
@@ -173,9 +173,12 @@ TStoryPosition TPlayer::Position() const
     r.SpeakerCaption = Speaker;
     return r;
 }
-void TPlayer::Save1Click() { SaveClick(*this, 1); }
-void TPlayer::Save2Click() { SaveClick(*this, 2); }
-void TPlayer::Save3Click() { SaveClick(*this, 3); }
-void TPlayer::Load1Click() { LoadClick(*this, 1); }
-void TPlayer::Load2Click() { LoadClick(*this, 2); }
-void TPlayer::Load3Click() { LoadClick(*this, 3); }
+void TPlayer::SaveBookmark(int slot)
+{
+    if (slot >= 1 && slot <= 3) SaveClick(*this, slot);
+}
+
+void TPlayer::LoadBookmark(int slot)
+{
+    if (slot >= 1 && slot <= 3) LoadClick(*this, slot);
+}

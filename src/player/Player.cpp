@@ -104,7 +104,7 @@ void TPlayer::ResetPlayer()
     HideAnswers();
 }
 
-void TPlayer::FormKeyPress(int ch)
+void TPlayer::PressKey(int ch)
 {
     // Any key brings hidden text back, and ends skip and auto mode, and does
     // nothing more; the history takes only the keys that close it.
@@ -119,41 +119,41 @@ void TPlayer::FormKeyPress(int ch)
     if (HistoryOpen() && ch != ' ' && ch != 13) return;
     switch (ch) {
     case 'h': case 'H':
-        HideTextClick();
+        ToggleText();
         return;
     case 'o': case 'O':
         SetAuto(!Reading.AutoOn);
         return;
     case ' ':
     case 13:
-        MbtnClick();
+        Advance();
         return;
     case '1': case 'a': case 'A':
-        if (!CanAdvance && AnswerOnOffer(*this)) AbtnClick();
+        if (!CanAdvance && AnswerOnOffer(*this)) Answer(1);
         return;
     case '2': case 'b': case 'B':
-        if (!CanAdvance && AnswerOnOffer(*this)) BbtnClick();
+        if (!CanAdvance && AnswerOnOffer(*this)) Answer(2);
         return;
     case '3': case 'c': case 'C':
-        if (!CanAdvance && AnswerOnOffer(*this)) CbtnClick();
+        if (!CanAdvance && AnswerOnOffer(*this)) Answer(3);
         return;
     case 'f': case 'F':
-        if (SLoadEnabled) SLoadClick();
+        if (SLoadEnabled) ChooseScenario();
         return;
     case 'v': case 'V':
-        if (AboutVerEnabled) AboutVerClick();
+        if (AboutVerEnabled) ShowAbout();
         return;
     case 'd': case 'D':
-        if (ExitEnabled) ExitClick();
+        if (ExitEnabled) AskToQuit();
         return;
     case 'r': case 'R':
-        if (View().MaeDocEnabled) MaeDocClick();
+        if (View().MaeDocEnabled) ShowPrevPage();
         return;
     case 's': case 'S':
-        if (View().SaveEnabled) Save3Click();
+        if (View().SaveEnabled) SaveBookmark(3);
         return;
     case 'l': case 'L':
-        if (View().LoadEnabled) Load3Click();
+        if (View().LoadEnabled) LoadBookmark(3);
         return;
     default:
         return;
@@ -182,5 +182,5 @@ void TPlayer::ChangeMusic(const std::string& argument)
 }
 
 void TPlayer::StopMusic() { ::StopMusic(music_); }
-void TPlayer::BGMLoopTimerTimer() { RestartEndedMusic(music_); }
+void TPlayer::RestartEndedMusic() { ::RestartEndedMusic(music_); }
 void TPlayer::PlaySoundEffect(const std::string& argument) { sound_.PlayOnce(ScenarioFolder + argument); }

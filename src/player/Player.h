@@ -14,6 +14,7 @@
 #include <string>
 
 #include "persist/Bookmark.h"
+#include "persist/ReadingStore.h"
 #include "persist/RecentList.h"
 #include "persist/SaveFile.h"
 #include "player/PlayerState.h"
@@ -36,6 +37,8 @@ public:
     // The save file of the open scenario, and the recent list.
     TSaveFile SaveFile;
     TRecentList Recent;
+    // What the reading comforts keep across runs.
+    TReadingStore Store;
 
 
     // Runs an operation: an error it raises is shown in a message box with
@@ -57,30 +60,31 @@ public:
     void RunScenario();
     // Called with the index of every line the run loop takes up (the explorer's record).
     std::function<void(int)> OnLine;
-    void MbtnClick();
+    // The reader clicks (or presses Space or Enter): the hidden text comes
+    // back, the history closes or a mode ends; else the page read again
+    // gives way to the present one, or the story goes on.
+    void Advance();
     void HoldPage();
     void TurnPage();
     void ShowPrevPage();
     void RestorePage();
     void LockInput() override;
     void UnlockInput();
-    void WaitTimerTimer() { UnlockInput(); }
-    void MaeDocClick() { ShowPrevPage(); }
     // Executes one command line; returns true when the run stops after it.
     bool ExecuteCommand(const std::string& head, const std::string& argument);
     void ClearPage();
     void JumpToLabel(const std::string& name);
     void ShowAnswers();
     void HideAnswers();
-    void AbtnClick();
-    void BbtnClick();
-    void CbtnClick();
-    void AnswerClick(const std::string& label);
+    // Answer A, B or C (slot 1 to 3) of the choice on offer.
+    void Answer(int slot);
+    void TakeAnswer(const std::string& label);
     void RepaintText() { stage_.PaintText(); }
     // The typed-character key map.
-    void FormKeyPress(int ch);
-    void AboutVerClick() { stage_.ShowAbout(); }
-    void ExitClick() { stage_.RequestClose(); }
+    void PressKey(int ch);
+    void ShowAbout() { stage_.ShowAbout(); }
+    // The reader asks to quit; the stage asks first.
+    void AskToQuit() { stage_.RequestClose(); }
 
     // ---- Reading comforts (src/interp/Reading.cpp) -----------------------
     // The page on screen goes into the history; a page that grew since its
@@ -97,7 +101,7 @@ public:
     void ShowHistoryPage(int index);
     // "h" and the middle button: hides the text, the speaker and the answers,
     // or brings them back.
-    void HideTextClick();
+    void ToggleText();
     void ShowHiddenText();
     bool Skipping() const override { return Reading.SkipOn || Reading.SkipHeld; }
     void SetSkip(bool on);
@@ -122,7 +126,7 @@ public:
     void SaveReadLines();
     // The place at close, kept as a bookmark record; "続きから" restores it.
     void KeepPlace();
-    void ContinueClick();
+    void ContinueReading();
     // After a bookmark save: when, and the first words of its page.
     void NoteBookmark(int slot);
     // The menu caption of a bookmark: the fixed caption, then its note.
@@ -133,7 +137,8 @@ public:
     TScreen Screen;
     void ChangeMusic(const std::string& argument);
     void StopMusic();
-    void BGMLoopTimerTimer();
+    // The loop timer's tick: a track played to its end starts again.
+    void RestartEndedMusic();
     void PlaySoundEffect(const std::string& argument);
 
     // ---- Persistence (src/persist) --------------------------------------
@@ -141,8 +146,9 @@ public:
     void OpenSaveFile();
     void CreateSaveFile();
     void WriteGlobalFlags();
-    void SaveBookmark(int slot);
-    void LoadBookmark(int slot);
+    // A bookmark written or put in force with no box and no note.
+    void StoreBookmark(int slot);
+    void RestoreBookmark(int slot);
     // Puts the record after header in lines in force, as a bookmark load does.
     void ApplyBookmarkRecord(const TStringList& lines, int header);
     // Where the story is now, as a bookmark records it.
@@ -152,12 +158,10 @@ public:
     // as far as it was read, and its failure then raised.
     void PutInForce(const TStoryPosition& position);
     void PutInForce(const DecodedBookmark& record);
-    void Save1Click();
-    void Save2Click();
-    void Save3Click();
-    void Load1Click();
-    void Load2Click();
-    void Load3Click();
+    // The reader saves bookmark slot (1 to 3) here, or goes to it; a box
+    // confirms either.
+    void SaveBookmark(int slot);
+    void LoadBookmark(int slot);
     std::string RecentFilePath() const;
     void LoadRecentFile();
     void SaveRecentFile();
@@ -165,11 +169,10 @@ public:
     // ---- Scenario files (src/scenario) ----------------------------------
     void OpenScenario();
     void LoadScenario();
-    void SLoadClick();
-    void Rireki1Click();
-    void Rireki2Click();
-    void Rireki3Click();
-    void RirekiClick(int n);
+    // The open dialog; the chosen file opens.
+    void ChooseScenario();
+    // Recent entry n (1 to 3) opens.
+    void OpenRecent(int n);
     // A dropped file; only the first of several counts.
     void DropFile(const std::string& path);
     void SetTitle(const std::string& bytes) { stage_.SetTitle(bytes); }

@@ -24,7 +24,7 @@ struct THistoryPage {
 
 // The reading comforts: the history, the read lines, the skip and auto
 // modes, the hidden text. None of it goes into the save file; what is kept
-// across runs lives in StateFolder.
+// across runs is kept through the reading store (TPlayer::Store).
 struct TReadingState {
     static constexpr size_t kMostHistoryPages = 1000;
     std::deque<THistoryPage> History;  // oldest first; the last is the page on screen
@@ -41,11 +41,6 @@ struct TReadingState {
     // One mark per scenario line: 1 when the line was shown as text.
     std::vector<unsigned char> ReadLines;
     bool ReadLinesChanged = false;
-    // The folder of the read lines, the continue places and the bookmark
-    // notes, with its trailing "/"; empty keeps nothing.
-    std::string StateFolder;
-    // The open scenario's name in that folder: its absolute path and content.
-    std::string Key;
     // The bookmark notes of the open scenario, slots 1 to 3: "" when none.
     std::array<std::string, 3> BookmarkNotes;
     bool PlaceKept = false;  // a continue place exists for the open scenario

@@ -480,7 +480,7 @@ void TMainForm::mouseReleaseEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton) Dispatch(EventKind::Reader, [this] { MbtnClick(); });
     else if (e->button() == Qt::MiddleButton)
-        Dispatch(EventKind::Command, [this] { Call([this] { Player.HideTextClick(); }); });
+        Dispatch(EventKind::Command, [this] { Call([this] { Player.ToggleText(); }); });
     else QWidget::mouseReleaseEvent(e);
 }
 

@@ -133,28 +133,28 @@ public:
     void FormClose();
     void FormDestroy();
     void FormResize();
-    void FormKeyPress(int ch) { Call([&] { Player.FormKeyPress(ch); }); }
-    void MbtnClick() { Call([this] { Player.MbtnClick(); }); }
-    void AbtnClick() { Call([this] { Player.AbtnClick(); }); }
-    void BbtnClick() { Call([this] { Player.BbtnClick(); }); }
-    void CbtnClick() { Call([this] { Player.CbtnClick(); }); }
+    void FormKeyPress(int ch) { Call([&] { Player.PressKey(ch); }); }
+    void MbtnClick() { Call([this] { Player.Advance(); }); }
+    void AbtnClick() { Call([this] { Player.Answer(1); }); }
+    void BbtnClick() { Call([this] { Player.Answer(2); }); }
+    void CbtnClick() { Call([this] { Player.Answer(3); }); }
     void MbtnMouseMove();
     void AbtnMouseMove();
     void BbtnMouseMove();
     void CbtnMouseMove();
     void WaitTimerTimer();
-    void BGMLoopTimerTimer() { Player.BGMLoopTimerTimer(); }
-    void MaeDocClick() { Call([this] { Player.MaeDocClick(); }); }
-    void Save1Click() { Call([this] { Player.Save1Click(); }); }
-    void Save2Click() { Call([this] { Player.Save2Click(); }); }
-    void Save3Click() { Call([this] { Player.Save3Click(); }); }
-    void Load1Click() { Call([this] { Player.Load1Click(); }); }
-    void Load2Click() { Call([this] { Player.Load2Click(); }); }
-    void Load3Click() { Call([this] { Player.Load3Click(); }); }
-    void SLoadClick() { Call([this] { Player.SLoadClick(); }); }
-    void Rireki1Click() { Call([this] { Player.Rireki1Click(); }); }
-    void Rireki2Click() { Call([this] { Player.Rireki2Click(); }); }
-    void Rireki3Click() { Call([this] { Player.Rireki3Click(); }); }
+    void BGMLoopTimerTimer() { Player.RestartEndedMusic(); }
+    void MaeDocClick() { Call([this] { Player.ShowPrevPage(); }); }
+    void Save1Click() { Call([this] { Player.SaveBookmark(1); }); }
+    void Save2Click() { Call([this] { Player.SaveBookmark(2); }); }
+    void Save3Click() { Call([this] { Player.SaveBookmark(3); }); }
+    void Load1Click() { Call([this] { Player.LoadBookmark(1); }); }
+    void Load2Click() { Call([this] { Player.LoadBookmark(2); }); }
+    void Load3Click() { Call([this] { Player.LoadBookmark(3); }); }
+    void SLoadClick() { Call([this] { Player.ChooseScenario(); }); }
+    void Rireki1Click() { Call([this] { Player.OpenRecent(1); }); }
+    void Rireki2Click() { Call([this] { Player.OpenRecent(2); }); }
+    void Rireki3Click() { Call([this] { Player.OpenRecent(3); }); }
     void DropFile(const std::string& path) { Call([&] { Player.DropFile(path); }); }
     void AboutVerClick();
     void ExitClick();

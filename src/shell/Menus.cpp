@@ -88,7 +88,7 @@ void TMainForm::CreateReadingMenu()
             });
         };
     };
-    Continue = Item(this, PopupMenu, "続きから", {}, command(&Continue, [this] { Player.ContinueClick(); }));
+    Continue = Item(this, PopupMenu, "続きから", {}, command(&Continue, [this] { Player.ContinueReading(); }));
     Continue->setEnabled(false);
     SkipItem = Item(this, PopupMenu, "既読スキップ（Tab、Ctrl押しっぱなし）", {},
                     command(&SkipItem, [this] { Player.SetSkip(!Player.Reading.SkipOn); }));
@@ -96,7 +96,7 @@ void TMainForm::CreateReadingMenu()
     AutoItem = Item(this, PopupMenu, "オートモード（O）", {},
                     command(&AutoItem, [this] { Player.SetAuto(!Player.Reading.AutoOn); }));
     AutoItem->setCheckable(true);
-    HideItem = Item(this, PopupMenu, "文字を隠す（H、中ボタン）", {}, command(&HideItem, [this] { Player.HideTextClick(); }));
+    HideItem = Item(this, PopupMenu, "文字を隠す（H、中ボタン）", {}, command(&HideItem, [this] { Player.ToggleText(); }));
     HistoryItem = Item(this, PopupMenu, "履歴（ホイール、PageUp）", {}, command(&HistoryItem, [this] { Player.HistoryBack(); }));
     for (QAction* a : {SkipItem, AutoItem, HideItem, HistoryItem}) a->setEnabled(false);
 

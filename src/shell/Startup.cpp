@@ -25,7 +25,7 @@ void TMainForm::FormCreate()
     Mbtn->setGeometry(0, 0, MainPanel->width(), MainPanel->height());
     Mbtn->SetCaption("");
     Player.Start(services_.ProgramFolder.empty() ? FindProgramFolder() : services_.ProgramFolder);
-    Player.Reading.StateFolder = services_.StateFolder;
+    Player.Store.Folder = services_.StateFolder;
     // A step that fails is reported and start-up goes on: the title screen is
     // still drawn and a scenario named on the command line still opens.
     DrawTitleScreen();

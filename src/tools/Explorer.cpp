@@ -103,27 +103,28 @@ private:
     void Expand(int id)
     {
         // A stop waits for a click or offers its answers; C only when it has a label.
-        std::vector<std::pair<std::string, void (TPlayer::*)()>> moves;
+        std::vector<std::pair<std::string, int>> moves;  // the answer, 0 for a click
         {
             const TStoryPosition& at = States[static_cast<size_t>(id)].Place;
             auto caption = [](const char* letter, const std::string& sjis) {
                 return std::string(letter) + "\u300C" + SjisToUtf8(sjis) + "\u300D";
             };
             if (at.CanAdvance) {
-                moves.push_back({"click", &TPlayer::MbtnClick});
+                moves.push_back({"click", 0});
             } else {
-                moves.push_back({caption("A", at.AbtnCaption), &TPlayer::AbtnClick});
-                moves.push_back({caption("B", at.BbtnCaption), &TPlayer::BbtnClick});
-                if (OffersC(at)) moves.push_back({caption("C", at.CbtnCaption), &TPlayer::CbtnClick});
+                moves.push_back({caption("A", at.AbtnCaption), 1});
+                moves.push_back({caption("B", at.BbtnCaption), 2});
+                if (OffersC(at)) moves.push_back({caption("C", at.CbtnCaption), 3});
             }
         }
-        for (const auto& [name, move] : moves) {
+        for (const auto& [name, answer] : moves) {
             Edge e{name, Outcome::Stop, -1, 0, {}};
             ended_ = -1;
             try {
                 Restore(id);
                 p_.UnlockInput();
-                (p_.*move)();
+                if (answer == 0) p_.Advance();
+                else p_.Answer(answer);
             } catch (const Exception& x) {
                 e.Kind = Outcome::Error;
                 e.Place = p_.Script->AuthorLine(p_.LineCursor);

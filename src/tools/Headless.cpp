@@ -20,27 +20,27 @@ bool Give(TPlayer& p, const std::string& input)
     };
     // The reader clicks only after the input lock has lifted.
     p.UnlockInput();
-    if (input == "click") p.Guarded([&] { p.MbtnClick(); });
-    else if (input == "a" || input == "b" || input == "c") p.Guarded([&] { p.FormKeyPress(input[0]); });
-    else if (input == "reread") p.Guarded([&] { p.FormKeyPress('r'); });
+    if (input == "click") p.Guarded([&] { p.Advance(); });
+    else if (input == "a" || input == "b" || input == "c") p.Guarded([&] { p.PressKey(input[0]); });
+    else if (input == "reread") p.Guarded([&] { p.PressKey('r'); });
     // Through the menu's commands, so their notices are part of the transcript.
     else if (const int n = slot("save")) p.Guarded([&] {
-        if (p.View().SaveEnabled) (p.*(n == 1 ? &TPlayer::Save1Click : n == 2 ? &TPlayer::Save2Click : &TPlayer::Save3Click))();
+        if (p.View().SaveEnabled) p.SaveBookmark(n);
     });
     else if (const int n = slot("load")) p.Guarded([&] {
-        if (p.View().LoadEnabled) (p.*(n == 1 ? &TPlayer::Load1Click : n == 2 ? &TPlayer::Load2Click : &TPlayer::Load3Click))();
+        if (p.View().LoadEnabled) p.LoadBookmark(n);
     });
     // The reading comforts: the history, the hidden text, and a skip run to
     // where it stops (a choice, a line never read, the end).
     else if (input == "back") p.Guarded([&] { p.HistoryBack(); });
     else if (input == "forward") p.Guarded([&] { p.HistoryForward(); });
-    else if (input == "hide") p.Guarded([&] { p.HideTextClick(); });
+    else if (input == "hide") p.Guarded([&] { p.ToggleText(); });
     else if (input == "skip") p.Guarded([&] {
         p.SetSkip(true);
         for (int steps = 0; steps < 100000 && p.SelfAdvance(); ++steps) {}
         p.SetSkip(false);
     });
-    else if (input.size() == 5 && input.compare(0, 4, "key ") == 0) p.Guarded([&] { p.FormKeyPress(input[4]); });
+    else if (input.size() == 5 && input.compare(0, 4, "key ") == 0) p.Guarded([&] { p.PressKey(input[4]); });
     else return false;
     return true;
 }

@@ -39,8 +39,7 @@ struct Debt {
 const std::vector<Debt> kDebts = {
     {"interp/Branching.cpp", "player/Player.h"},  {"interp/Commands.cpp", "player/Player.h"},
     {"interp/Reading.cpp", "player/Player.h"},    {"interp/RunLoop.cpp", "player/Player.h"},
-    {"interp/RunWatch.cpp", "player/Player.h"},   {"persist/ReadingStore.cpp", "player/Player.h"},
-    {"scenario/OpenScenario.cpp", "player/Player.h"},
+    {"interp/RunWatch.cpp", "player/Player.h"},
 };
 
 struct Source {

@@ -69,26 +69,26 @@ public:
     void Open(const std::string& name)
     {
         tw.Dialogs.OpenAnswers.push_back(Dir() + name);
-        F().Guarded([&] { F().SLoadClick(); });
+        F().Guarded([&] { F().ChooseScenario(); });
     }
     // A click after the input timer has ticked.
     void Click()
     {
-        F().Guarded([&] { F().WaitTimerTimer(); });
-        F().Guarded([&] { F().MbtnClick(); });
+        F().Guarded([&] { F().UnlockInput(); });
+        F().Guarded([&] { F().Advance(); });
     }
     void Save(int slot)
     {
-        F().Guarded([&] { (F().*(slot == 1 ? &TPlayer::Save1Click : &TPlayer::Save2Click))(); });
+        F().Guarded([&] { F().SaveBookmark(slot); });
     }
     void Load(int slot)
     {
-        F().Guarded([&] { (F().*(slot == 1 ? &TPlayer::Load1Click : &TPlayer::Load2Click))(); });
+        F().Guarded([&] { F().LoadBookmark(slot); });
     }
     void Key(char ch)
     {
-        F().Guarded([&] { F().WaitTimerTimer(); });
-        F().Guarded([&] { F().FormKeyPress(ch); });
+        F().Guarded([&] { F().UnlockInput(); });
+        F().Guarded([&] { F().PressKey(ch); });
     }
     void Close() { tw.Form->FormClose(); }
 

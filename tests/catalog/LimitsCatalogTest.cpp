@@ -76,15 +76,15 @@ public:
     void Open(const std::string& name)
     {
         Dialogs.OpenAnswers.push_back(Dir + name);
-        P->Guarded([&] { P->SLoadClick(); });
+        P->Guarded([&] { P->ChooseScenario(); });
     }
     // A click after the input timer has ticked.
     void Click()
     {
-        P->Guarded([&] { P->WaitTimerTimer(); });
-        P->Guarded([&] { P->MbtnClick(); });
+        P->Guarded([&] { P->UnlockInput(); });
+        P->Guarded([&] { P->Advance(); });
     }
-    void Save1() { P->Guarded([&] { P->Save1Click(); }); }
+    void Save1() { P->Guarded([&] { P->SaveBookmark(1); }); }
     Lines Captions() const
     {
         Lines out;

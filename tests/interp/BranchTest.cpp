@@ -105,7 +105,7 @@ TEST_F(CommandPlayTest, AnAnswerIsDroppedWhileInputIsLocked)
     Lines({"T", ".t 100", ".? yes,no", ".. LA", ".. LB", ".. nothing", "**LA", "chose A", ".w", ".e"});
     Click();
     ASSERT_TRUE(F().InputLocked);
-    F().AbtnClick();
+    F().Answer(1);
     EXPECT_EQ(F().LineCursor, 6);
     EXPECT_FALSE(F().CanAdvance);
     Key('1');

@@ -21,14 +21,14 @@ protected:
     // has ticked, so a lock left by a pause is gone; ClickNow comes before it.
     void Click()
     {
-        F().WaitTimerTimer();
+        F().UnlockInput();
         ClickNow();
     }
-    void ClickNow() { F().Guarded([this] { F().MbtnClick(); }); }
+    void ClickNow() { F().Guarded([this] { F().Advance(); }); }
     void Key(char ch)
     {
-        F().WaitTimerTimer();
-        F().Guarded([this, ch] { F().FormKeyPress(ch); });
+        F().UnlockInput();
+        F().Guarded([this, ch] { F().PressKey(ch); });
     }
 
     // A picture file beside the scenario, filled with one colour.

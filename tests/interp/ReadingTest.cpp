@@ -57,13 +57,13 @@ const char* const kBranching =
 void Click(TPlayer& f)
 {
     f.UnlockInput();
-    f.MbtnClick();
+    f.Advance();
 }
 
 void Key(TPlayer& f, char ch)
 {
     f.UnlockInput();
-    f.FormKeyPress(ch);
+    f.PressKey(ch);
 }
 
 // A player with the story open. Sessions that are to share what they keep
@@ -75,7 +75,7 @@ struct Reader {
                     const std::string& storyFolder = std::string())
     {
         T.Create();
-        if (!state.empty()) T.Player->Reading.StateFolder = state;
+        if (!state.empty()) T.Player->Store.Folder = state;
         Scenario = (storyFolder.empty() ? T.Folder + "story/" : storyFolder) + "s.snr";
         WriteTestFile(Scenario, text);
         T.Player->ScenarioPath = Scenario;
@@ -135,10 +135,10 @@ TEST(History, AnswersWaitWhileItIsOpenAndComeBackAfter)
     f.HistoryBack();
     EXPECT_FALSE(f.View().Answers[0].Visible);
     Key(f, '1');  // no answer while the history is open
-    f.AbtnClick();
+    f.Answer(1);
     EXPECT_TRUE(f.HistoryOpen());
     EXPECT_FALSE(f.CanAdvance);
-    f.FormKeyPress(' ');
+    f.PressKey(' ');
     EXPECT_FALSE(f.HistoryOpen());
     EXPECT_TRUE(f.View().Answers[0].Visible);
     EXPECT_EQ(r.First(), "three");
@@ -171,12 +171,12 @@ TEST(HideText, ShowsThePictureAloneAndTheNextClickOrKeyBringsTheTextBackWithoutA
     Click(f);
     Click(f);  // the choice
     const int cursor = f.LineCursor;
-    for (auto bringBack : {+[](TPlayer& p) { p.MbtnClick(); }, +[](TPlayer& p) { p.FormKeyPress('1'); },
-                           +[](TPlayer& p) { p.HideTextClick(); }}) {
-        f.FormKeyPress('h');
+    for (auto bringBack : {+[](TPlayer& p) { p.Advance(); }, +[](TPlayer& p) { p.PressKey('1'); },
+                           +[](TPlayer& p) { p.ToggleText(); }}) {
+        f.PressKey('h');
         EXPECT_TRUE(f.Reading.TextHidden);
         EXPECT_FALSE(f.WaitingForClick());
-        f.AbtnClick();  // no answer to a hidden choice
+        f.Answer(1);  // no answer to a hidden choice
         EXPECT_TRUE(f.Reading.TextHidden);
         bringBack(f);
         EXPECT_FALSE(f.Reading.TextHidden);
@@ -239,7 +239,7 @@ TEST(Skip, AClickOrAKeyEndsItAndReadLinesOutliveTheSession)
     EXPECT_FALSE(f.Skipping());
     EXPECT_EQ(r.First(), "P1");
     f.SetSkip(true);
-    f.FormKeyPress(' ');
+    f.PressKey(' ');
     EXPECT_FALSE(f.Skipping());
     EXPECT_EQ(r.First(), "P1");
     f.SetSkip(true);
@@ -274,7 +274,7 @@ TEST(Continue, ThePlaceAtCloseComesBackOnlyWhenAsked)
     TPlayer& f = r.P();
     EXPECT_EQ(r.First(), "one");  // opening still starts at line 1
     EXPECT_TRUE(f.Reading.PlaceKept);
-    f.ContinueClick();
+    f.ContinueReading();
     EXPECT_EQ(r.First(), "right one");
     Click(f);
     EXPECT_EQ(r.First(), "right two");
@@ -292,7 +292,7 @@ TEST(BookmarkNotes, SayWhenAndWhatAndOutliveTheSession)
     {
         Reader r(kBranching, state, story);
         r.Click();
-        r.P().Save2Click();
+        r.P().SaveBookmark(2);
         const std::string caption = r.P().BookmarkCaption(2);
         EXPECT_EQ(caption.rfind("しおり　「ろ」　", 0), 0u) << caption;
         EXPECT_NE(caption.find("one"), std::string::npos) << caption;
@@ -326,7 +326,7 @@ TEST(BookmarkNotes, LoadingOneNeverSavedAsksFirst)
         r.Click();
         r.T.Dialogs.Messages.clear();
         r.T.Dialogs.YesNoAnswers = c.answers;
-        r.P().Load1Click();
+        r.P().LoadBookmark(1);
         EXPECT_EQ(!r.T.Dialogs.Messages.empty() &&
                       r.T.Dialogs.Messages[0] == "しおり「い」はまだ挟まれていません。物語の最初に戻りますか？",
                   c.asked);
@@ -335,10 +335,10 @@ TEST(BookmarkNotes, LoadingOneNeverSavedAsksFirst)
     // A bookmark that was saved loads without a question.
     Reader r(kBranching, state);
     r.Click();
-    r.P().Save1Click();
+    r.P().SaveBookmark(1);
     r.Click();
     r.T.Dialogs.Messages.clear();
-    r.P().Load1Click();
+    r.P().LoadBookmark(1);
     EXPECT_EQ(r.T.Dialogs.Messages, std::vector<std::string>{"しおり「い」の場所を見つけました。"});
     EXPECT_EQ(r.First(), "one");
     std::filesystem::remove_all(state);
@@ -364,7 +364,7 @@ TEST(ReadingComforts, SaveFileRecentListAndWorkingCopyAreByteIdentical)
         TPlayer& f = *(t.Player = std::make_unique<TPlayer>(t.Stage, t.Music, t.Sound));
         t.Stage.Attach(f);
         f.Start(program);
-        if (comforts) f.Reading.StateFolder = state;
+        if (comforts) f.Store.Folder = state;
         WriteTestFile(program + "story/s.snr", kBranching);
         f.ScenarioPath = program + "story/s.snr";
         f.OpenScenario();
@@ -374,32 +374,32 @@ TEST(ReadingComforts, SaveFileRecentListAndWorkingCopyAreByteIdentical)
             if (!comforts) return;
             f.HistoryBack();
             f.HistoryForward();
-            f.FormKeyPress('h');
+            f.PressKey('h');
             if (f.Reading.TextHidden) Click(f);
             f.HistoryBack();
             if (f.HistoryOpen()) Click(f);
         };
         Click(f);
         use();
-        f.Save1Click();
+        f.SaveBookmark(1);
         if (comforts) {
             // Skip back to the choice from the start, through the continue place.
             f.KeepPlace();
             f.SetSkip(true);
             while (f.SelfAdvance()) {}
-            f.ContinueClick();
+            f.ContinueReading();
         }
         Click(f);
         Click(f);
         use();
-        f.Save3Click();
+        f.SaveBookmark(3);
         Key(f, '2');
         use();
         Click(f);
         Click(f);
         Click(f);  // the end writes the global flags
         use();
-        f.Load2Click();
+        f.LoadBookmark(2);
         if (comforts) f.KeepPlace();
         f.SaveReadLines();
         f.Close();
@@ -430,7 +430,7 @@ TEST(Auto, GoesOnByItselfStopsAtAChoiceAndAClickTurnsItOff)
 {
     Reader r(kBranching);
     TPlayer& f = r.P();
-    f.FormKeyPress('o');
+    f.PressKey('o');
     ASSERT_TRUE(f.Reading.AutoOn);
     EXPECT_TRUE(f.SelfAdvance());
     EXPECT_EQ(r.First(), "one");  // the page grew by "two"
@@ -442,8 +442,8 @@ TEST(Auto, GoesOnByItselfStopsAtAChoiceAndAClickTurnsItOff)
     EXPECT_FALSE(f.SelfAdvance());
 
     Key(f, '1');
-    f.FormKeyPress('o');
-    f.MbtnClick();  // a click only turns it off
+    f.PressKey('o');
+    f.Advance();  // a click only turns it off
     EXPECT_FALSE(f.Reading.AutoOn);
     EXPECT_EQ(r.First(), "left one");
 }

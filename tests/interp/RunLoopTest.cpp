@@ -34,13 +34,13 @@ TEST(RunLoop, TextFillsPagesAndAFullPageWaits)
     TestPlayer t;
     t.UseLines(Concat({{"title"}, Numbered("L", 1, 11), {".w", ".e"}}));
     auto& f = *t.Player;
-    f.MbtnClick();
+    f.Advance();
     EXPECT_EQ(t.Captions(), Numbered("L", 1, 10));
     EXPECT_EQ(f.LineCursor, 11);  // the line after the tenth, still to come
     EXPECT_EQ(f.TextLineIndex, 10);
     EXPECT_FALSE(f.View().MaeDocEnabled);
 
-    f.MbtnClick();  // turns the page, shows L11, waits at ".w"
+    f.Advance();  // turns the page, shows L11, waits at ".w"
     EXPECT_EQ(t.Captions(), Page({"L11"}));
     EXPECT_EQ(f.LineCursor, 13);
     EXPECT_TRUE(f.View().MaeDocEnabled);
@@ -66,7 +66,7 @@ TEST(RunLoop, StopRulesAroundAFullPage)
         t.UseLines(c.lines);
         std::vector<int> got;
         for (size_t i = 0; i < c.cursorAfterEachClick.size(); ++i) {
-            t.Player->MbtnClick();
+            t.Player->Advance();
             got.push_back(t.Player->LineCursor);
         }
         EXPECT_EQ(got, c.cursorAfterEachClick) << c.name;
@@ -77,9 +77,9 @@ TEST(RunLoop, EmptyLineTakesALineAndWaitKeepsThePage)
 {
     TestPlayer t;
     t.UseLines({"t", "a", "", "b", ".w", "c", ".w"});
-    t.Player->MbtnClick();
+    t.Player->Advance();
     EXPECT_EQ(t.Captions(), Page({"a", "", "b"}));
-    t.Player->MbtnClick();
+    t.Player->Advance();
     EXPECT_EQ(t.Captions(), Page({"a", "", "b", "c"}));
 }
 
@@ -89,8 +89,8 @@ TEST(RunLoop, RereadShowsThePreviousPageInSilverUntilTheNextClick)
     t.UseLines(Concat({{"t"}, Numbered("A", 1, 10), Numbered("B", 1, 3), {".w", "C1", ".w"}}));
     auto& f = *t.Player;
     f.BookmarksOn = true;
-    f.MbtnClick();
-    f.MbtnClick();  // page B
+    f.Advance();
+    f.Advance();  // page B
     ASSERT_EQ(t.Captions(), Page({"B1", "B2", "B3"}));
     ASSERT_TRUE(f.View().MaeDocEnabled);
 
@@ -103,7 +103,7 @@ TEST(RunLoop, RereadShowsThePreviousPageInSilverUntilTheNextClick)
     EXPECT_FALSE(f.View().LoadEnabled);
 
     const int cursor = f.LineCursor;
-    f.MbtnClick();  // restores, does not advance
+    f.Advance();  // restores, does not advance
     EXPECT_EQ(t.Captions(), Page({"B1", "B2", "B3"}));
     for (const auto& l : f.View().Lines) EXPECT_EQ(QColor::fromRgb(l.Color), QColor(Qt::white));
     EXPECT_EQ(f.LineCursor, cursor);
@@ -111,7 +111,7 @@ TEST(RunLoop, RereadShowsThePreviousPageInSilverUntilTheNextClick)
     EXPECT_TRUE(f.View().MaeDocEnabled);
     EXPECT_TRUE(f.View().SaveEnabled);
 
-    f.MbtnClick();
+    f.Advance();
     EXPECT_EQ(t.Captions(), Page({"B1", "B2", "B3", "C1"}));
 }
 
@@ -122,9 +122,9 @@ TEST(RunLoop, PreviousPageIsThePageLastSeenAtAWait)
     TestPlayer t;
     t.UseLines(Concat({{"t", "A1", ".w"}, Numbered("B", 2, 10), Numbered("C", 1, 10), {".w"}}));
     auto& f = *t.Player;
-    f.MbtnClick();  // waits showing A1
-    f.MbtnClick();  // A1,B2..B10 full -> waits
-    f.MbtnClick();  // C page
+    f.Advance();  // waits showing A1
+    f.Advance();  // A1,B2..B10 full -> waits
+    f.Advance();  // C page
     f.ShowPrevPage();
     EXPECT_EQ(t.Captions(), Concat({{"A1"}, Numbered("B", 2, 10)}));
 }
@@ -134,12 +134,12 @@ TEST(RunLoop, ReadingPastTheEndRaisesTheListErrorAndKeepsTheState)
     TestPlayer t;
     t.UseLines({"t", "a", "b"});
     auto& f = *t.Player;
-    EXPECT_THROW(f.MbtnClick(), EListError);
+    EXPECT_THROW(f.Advance(), EListError);
     EXPECT_EQ(t.Captions(), Page({"a", "b"}));
     EXPECT_EQ(f.LineCursor, 3);
 
     // Through the error display: a message, and the program goes on.
-    f.Guarded([&] { f.MbtnClick(); });
+    f.Guarded([&] { f.Advance(); });
     ASSERT_EQ(t.Dialogs.Messages.size(), 1u);
     EXPECT_NE(t.Dialogs.Messages[0].find("ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています"), std::string::npos);
 }
@@ -150,7 +150,7 @@ TEST(RunLoop, AnOutOfRangePagePositionTurnsThePageInsteadOfWritingOutside)
         TestPlayer t;
         t.UseLines({"t", "x", ".w"});
         t.Player->TextLineIndex = bad;
-        t.Player->MbtnClick();
+        t.Player->Advance();
         EXPECT_EQ(t.Captions(), Page({"x"})) << bad;
     }
 }
@@ -163,12 +163,12 @@ TEST(InputGate, AnswersAreDroppedWhileLocked)
     f.AnswerLabelA = "x";
     f.ShowAnswers();
     f.LockInput();
-    f.AbtnClick();
-    f.FormKeyPress('1');
+    f.Answer(1);
+    f.PressKey('1');
     EXPECT_FALSE(f.CanAdvance);
     EXPECT_TRUE(f.View().Answers[0].Visible);
     f.UnlockInput();
-    f.FormKeyPress('1');
+    f.PressKey('1');
     EXPECT_TRUE(f.CanAdvance);
     EXPECT_EQ(t.Captions(), Page({"a"}));
 }

@@ -76,7 +76,7 @@ TEST_F(RecentFileTest, EntriesSurviveARestart)
     EXPECT_EQ(Entries(), (Lines{b, a, ""}));
     // The second start padded the three lines of the first to six.
     EXPECT_EQ(FileLines(Path()), (Lines{b, a, "", "", "", ""}));
-    tw.Player->Guarded([&] { tw.Player->Rireki2Click(); });
+    tw.Player->Guarded([&] { tw.Player->OpenRecent(2); });
     EXPECT_EQ(tw.Player->ScenarioPath, a);
     EXPECT_EQ(Entries(), (Lines{a, b, ""}));
 }

@@ -74,7 +74,7 @@ protected:
     }
     TPlayer& F() { return *tw.Player; }
     void Open() { F().Guarded([&] { F().DropFile(scenario); }); }
-    void Run(void (TPlayer::*handler)()) { F().Guarded([&] { (F().*handler)(); }); }
+    void Run(const std::function<void()>& action) { F().Guarded(action); }
     bool Shown(const TLabelState& b) { return b.Visible; }
     TestPlayer tw;
     std::string scenario, save;
@@ -97,7 +97,7 @@ TEST_F(SaveFileTest, SavingSlotTwoChangesOnlyLineZeroAndItsRecord)
     F().GlobalFlags[0] = 1;
     F().StoryFlags[49] = 1;
     F().Speaker = S("花子");
-    Run(&TPlayer::Save2Click);
+    Run([this] { F().SaveBookmark(2); });
     EXPECT_EQ(tw.Dialogs.Messages, (Lines{"しおり「ろ」を、ここに挟みました。"}));
     const Lines after = FileLines(save);
     ASSERT_EQ(after.size(), 139u);
@@ -126,12 +126,12 @@ TEST_F(SaveFileTest, ABookmarkSaveIsOneWriteOfFlagsAndRecord)
         return ".qx" + std::to_string(::getpid()) + "-w" + std::string(5 - n.size(), '0') + n + ".tmp";
     });
     F().GlobalFlags[2] = 1;
-    Run(&TPlayer::Save1Click);
+    Run([this] { F().SaveBookmark(1); });
     EXPECT_EQ(writes, 1);
     EXPECT_EQ(FileLines(save)[0], "001" + std::string(27, '0'));
     F().SaveFile.Lines.Put(93, "gone");
     F().GlobalFlags[3] = 1;
-    Run(&TPlayer::Save3Click);
+    Run([this] { F().SaveBookmark(3); });
     EXPECT_EQ(writes, 2);
     EXPECT_EQ(FileLines(save)[0], "0011" + std::string(26, '0'));
     UseNamedTemporariesForTesting(false);
@@ -219,7 +219,7 @@ TEST_P(ChoiceTest, LoadShowsTheButtonsTheRecordNames)
     // Whatever was on offer before does not matter.
     F().AnswerLabelC = "x";
     F().ShowAnswers();
-    Run(&TPlayer::Load1Click);
+    Run([this] { F().LoadBookmark(1); });
     EXPECT_EQ(tw.Dialogs.Messages, (Lines{"しおり「い」の場所を見つけました。"}));
     const TView view = F().View();
     EXPECT_EQ(Shown(view.Answers[0]), GetParam().a);
@@ -254,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(Records, ChoiceTest,
 TEST_F(SaveFileTest, SaveThenLoadRestoresThePlace)
 {
     Open();
-    F().MbtnClick();  // "third" on line 3, stopped at the next wait
+    F().Advance();  // "third" on line 3, stopped at the next wait
     F().StoryFlags[3] = 1;
     F().Screen.FadeLevel = 4;
     F().ShadeLevel = 2;
@@ -263,7 +263,7 @@ TEST_F(SaveFileTest, SaveThenLoadRestoresThePlace)
     F().Screen.PersonPos[2] = "l";
     F().AnswerLabelA = "**yes";
     tw.Music.SetFileName(tw.Folder + "bgm.ogg");
-    Run(&TPlayer::Save3Click);
+    Run([this] { F().SaveBookmark(3); });
     const Lines captions = tw.Captions();
     const int cursor = F().LineCursor, index = F().TextLineIndex;
 
@@ -271,7 +271,7 @@ TEST_F(SaveFileTest, SaveThenLoadRestoresThePlace)
     F().AnswerLabelA = "";
     tw.Music.Calls.clear();
     tw.Dialogs.Messages.clear();
-    Run(&TPlayer::Load3Click);
+    Run([this] { F().LoadBookmark(3); });
     EXPECT_EQ(tw.Dialogs.Messages, (Lines{"しおり「は」の場所を見つけました。"}));
     EXPECT_EQ(tw.Captions(), captions);
     EXPECT_EQ(F().LineCursor, cursor);
@@ -285,7 +285,7 @@ TEST_F(SaveFileTest, SaveThenLoadRestoresThePlace)
     EXPECT_EQ(F().AnswerLabelA, "**yes");
     EXPECT_EQ(tw.Music.Calls, (Lines{"open " + tw.Folder + "bgm.ogg", "play"}));
     // Reading goes on from the bookmark.
-    F().MbtnClick();
+    F().Advance();
     EXPECT_EQ(tw.Captions()[3], "fourth");
 }
 
@@ -311,7 +311,7 @@ TEST_F(SaveFileTest, WindowsBookmarkFindsItsPicturesAndMusicHere)
     tw.WriteFile("s.ssv", bytes);
     Open();
     tw.Music.Calls.clear();
-    Run(&TPlayer::Load1Click);
+    Run([this] { F().LoadBookmark(1); });
     EXPECT_EQ(tw.Dialogs.Messages, (Lines{"しおり「い」の場所を見つけました。"}));
     // The names the story's own commands give here.
     EXPECT_EQ(F().Screen.BackPicName, tw.Folder + "cg\\" + S("表紙") + ".jpg");
@@ -322,7 +322,7 @@ TEST_F(SaveFileTest, WindowsBookmarkFindsItsPicturesAndMusicHere)
     EXPECT_EQ(tw.Music.Calls, (Lines{"open " + tw.Folder + "BGM\\Theme.MID", "play"}));
     EXPECT_EQ(ResolveScenarioFile(tw.Music.FileName()), tw.Folder + "bgm/theme.mid");
     EXPECT_EQ(ReadFileBytes(save), bytes);  // a load writes nothing
-    F().MbtnClick();
+    F().Advance();
     EXPECT_EQ(tw.Captions()[0], S("続き"));
     EXPECT_EQ(tw.Captions()[1], "third");
 }
@@ -335,8 +335,8 @@ TEST_F(SaveFileTest, BookmarkFromAMovedFolderFindsItsFilesInTheNewOne)
     tw.WriteFile("old/cg/bg.jpg", MakeJpeg(Flat(640, 480, qRgb(200, 120, 40))));
     tw.WriteFile("old/bgm/theme.ogg", "OggS");
     F().Guarded([&] { F().DropFile(tw.Folder + "old/s.snr"); });
-    F().MbtnClick();  // the picture and the music of the second page
-    Run(&TPlayer::Save1Click);
+    F().Advance();  // the picture and the music of the second page
+    Run([this] { F().SaveBookmark(1); });
     fs::copy(tw.Folder + "old", tw.Folder + "new", fs::copy_options::recursive);
     fs::remove_all(tw.Folder + "old");
 
@@ -345,17 +345,17 @@ TEST_F(SaveFileTest, BookmarkFromAMovedFolderFindsItsFilesInTheNewOne)
     EXPECT_EQ(F().Screen.Gamen.pixel(10, 10), qRgb(2, 4, 4));  // the first page has no picture
     tw.Music.Calls.clear();
     tw.Dialogs.Messages.clear();
-    Run(&TPlayer::Load1Click);
+    Run([this] { F().LoadBookmark(1); });
     EXPECT_EQ(tw.Dialogs.Messages, (Lines{"しおり「い」の場所を見つけました。"}));
     EXPECT_EQ(F().Screen.BackPicName, now + "cg\\bg.jpg");
     ExpectNear(F().Screen.Gamen.pixel(10, 10), qRgb(200, 120, 40));
     EXPECT_EQ(tw.Music.Calls, (Lines{"open " + now + "bgm\\theme.ogg", "play"}));
     // The story's next ".m" names the same track, which goes on.
-    F().MbtnClick();
+    F().Advance();
     EXPECT_EQ(tw.Captions()[2], "third");
     EXPECT_EQ(tw.Music.Calls.size(), 2u);
     // A save now writes what any save in this folder writes.
-    Run(&TPlayer::Save2Click);
+    Run([this] { F().SaveBookmark(2); });
     const Lines saved = FileLines(now + "s.ssv");
     EXPECT_EQ(saved[47 + 15], now + "cg\\bg.jpg");
     EXPECT_EQ(saved[47 + 26], now + "bgm\\theme.ogg");
@@ -367,7 +367,7 @@ TEST_F(SaveFileTest, LoadWithoutMusicLetsPlayingMusicFinish)
     tw.Music.SetFileName(tw.Folder + "bgm.ogg");
     tw.Music.ModeValue = TMPModes::mpPlaying;
     tw.Music.Calls.clear();
-    Run(&TPlayer::Load1Click);
+    Run([this] { F().LoadBookmark(1); });
     EXPECT_TRUE(tw.Music.Calls.empty());
     EXPECT_EQ(tw.Music.FileName(), "nothing");
     EXPECT_EQ(tw.Music.Mode(), TMPModes::mpPlaying);
@@ -390,11 +390,11 @@ TEST_P(ClampTest, HandEditedValuesStayInRange)
     r[27] = GetParam().index;
     tw.WriteFile("s.ssv", Join(SaveFile(std::string(30, '0'), r, r, r)));
     Open();
-    Run(&TPlayer::Load2Click);
+    Run([this] { F().LoadBookmark(2); });
     EXPECT_EQ(F().TextLineIndex, GetParam().expectedIndex);
     EXPECT_EQ(F().Screen.FadeLevel, GetParam().expectedFade);
     // The next run writes inside the page.
-    F().MbtnClick();
+    F().Advance();
     const int line = GetParam().expectedIndex == 10 ? 0 : GetParam().expectedIndex;
     EXPECT_EQ(tw.Captions()[static_cast<size_t>(line)], "third");
 }
@@ -412,7 +412,7 @@ TEST_F(SaveFileTest, NumberThatIsNoIntegerEndsTheLoadThere)
     tw.WriteFile("s.ssv", Join(SaveFile(std::string(30, '0'), r, r, r)));
     Open();
     F().Screen.FadeColor = "white";
-    Run(&TPlayer::Load1Click);
+    Run([this] { F().LoadBookmark(1); });
     EXPECT_EQ(tw.Dialogs.Messages, (Lines{"'three' は整数ではありません"}));
     EXPECT_EQ(F().StoryFlags[0], 1);
     EXPECT_EQ(tw.Captions()[0], "restored");
@@ -424,8 +424,8 @@ TEST_F(SaveFileTest, MissingHeaderIsReportedWithoutConfirmation)
     Open();
     F().SaveFile.Lines.Put(47, "gone");
     F().GlobalFlags[1] = 1;
-    Run(&TPlayer::Save2Click);
-    Run(&TPlayer::Load2Click);
+    Run([this] { F().SaveBookmark(2); });
+    Run([this] { F().LoadBookmark(2); });
     EXPECT_EQ(tw.Dialogs.Messages, (Lines{"sav_2がみつからない", "sav_2がみつからない"}));
     EXPECT_EQ(F().SaveFile.Cursor, 0);
     // The global flags were written before the header was looked for.
@@ -436,8 +436,8 @@ TEST_F(SaveFileTest, HeaderTooNearTheEndRaisesTheIndexError)
 {
     Open();
     F().SaveFile.Lines.Lines().resize(100);  // six lines after "sav_3"
-    Run(&TPlayer::Save3Click);
-    Run(&TPlayer::Load3Click);
+    Run([this] { F().SaveBookmark(3); });
+    Run([this] { F().LoadBookmark(3); });
     ASSERT_EQ(tw.Dialogs.Messages.size(), 2u);
     for (const std::string& m : tw.Dialogs.Messages) EXPECT_NE(m.find("100"), std::string::npos) << m;
 }
@@ -447,7 +447,7 @@ TEST_F(SaveFileTest, GlobalFlagsNeedMoreThanTwoLines)
     Open();
     const std::string before = ReadFileBytes(save);
     F().SaveFile.Lines = TStringList({"0", "sav_1"});
-    Run(&TPlayer::WriteGlobalFlags);
+    Run([this] { F().WriteGlobalFlags(); });
     EXPECT_EQ(tw.Dialogs.Messages, (Lines{"gflagsaveで誤りがあります。"}));
     EXPECT_EQ(ReadFileBytes(save), before);
 }
@@ -472,7 +472,7 @@ TEST_F(UnwritableTest, ReadOnlySaveFileIsKept)
     {
         AsOrdinaryUser user;
         ASSERT_TRUE(user.Ok());
-        Run(&TPlayer::Save1Click);
+        Run([this] { F().SaveBookmark(1); });
     }
     EXPECT_EQ(tw.Dialogs.Messages, (Lines{Created()}));
     EXPECT_EQ(ReadFileBytes(save), before);
@@ -487,7 +487,7 @@ TEST_F(UnwritableTest, UnwritableFolderKeepsTheSaveFile)
     {
         AsOrdinaryUser user;
         ASSERT_TRUE(user.Ok());
-        Run(&TPlayer::Save2Click);
+        Run([this] { F().SaveBookmark(2); });
     }
     ::chmod(tw.Folder.c_str(), 0777);
     EXPECT_EQ(tw.Dialogs.Messages, (Lines{Created()}));
@@ -525,14 +525,14 @@ TEST(TwoPlayers, SavingAlternatelyKeepsEachOthersBookmarks)
     const std::string story = a.WriteFile("s.snr", "T\r\none\r\n.w\r\ntwo\r\n.w\r\nthree\r\n.w\r\n");
     a.Player->DropFile(story);
     b.Player->DropFile(story);
-    b.Player->MbtnClick();  // b reads on to "two"
-    a.Player->Save1Click();
-    b.Player->Save2Click();
-    b.Player->MbtnClick();  // b reads on to "three"
-    a.Player->Save3Click();
-    b.Player->Save1Click();  // b's own slot 1 now
+    b.Player->Advance();  // b reads on to "two"
+    a.Player->SaveBookmark(1);
+    b.Player->SaveBookmark(2);
+    b.Player->Advance();  // b reads on to "three"
+    a.Player->SaveBookmark(3);
+    b.Player->SaveBookmark(1);  // b's own slot 1 now
     a.Player->GlobalFlags[3] = 1;
-    a.Player->Save2Click();  // a's slot 2 replaces b's: its own line, its own choice
+    a.Player->SaveBookmark(2);  // a's slot 2 replaces b's: its own line, its own choice
     TStringList file;
     file.LoadFromFile(ChangeFileExt(story, ".ssv"));
     ASSERT_EQ(file.Count(), 139);

@@ -454,7 +454,7 @@ TEST_F(DiskAudio, MissingTrackRaisesTheDeviceErrorAndTheNextClickPassesOverIt)
         AudioWindow a(W);
         const std::string name = S("曲.mid");
         a.Form->Script = TScript::FromLines(std::vector<std::string>{"T", ".m " + name, "text", ".w", ".e"});
-        const auto click = [&] { a.Form->Guarded([&] { a.Form->MbtnClick(); }); };
+        const auto click = [&] { a.Form->Guarded([&] { a.Form->Advance(); }); };
         click();
         ASSERT_EQ(W.Dialogs.Messages.size(), 1u);
         EXPECT_NE(W.Dialogs.Messages[0].find("曲.mid"), std::string::npos) << W.Dialogs.Messages[0];

@@ -96,7 +96,7 @@ TEST(ChangeMusic, MissingTrackRaisesTheDeviceErrorOnceAndIsPassedOverAfterwards)
 
     m.W.Music.Calls.clear();
     EXPECT_NO_THROW(m.Form().ChangeMusic("gone.ogg"));
-    m.Form().BGMLoopTimerTimer();
+    m.Form().RestartEndedMusic();
     EXPECT_TRUE(m.W.Music.Calls.empty());
 }
 
@@ -125,7 +125,7 @@ TEST_P(LoopTimerTable, RestartsOnlyANamedTrackThatHasStopped)
 {
     const TimerCase& c = GetParam();
     MusicWindow m(c.name, c.mode);
-    m.Form().BGMLoopTimerTimer();
+    m.Form().RestartEndedMusic();
     EXPECT_EQ(m.W.Music.Calls, c.calls);
 }
 
@@ -145,9 +145,9 @@ TEST(BGMLoopTimer, RepeatsATrackEachTimeItEnds)
     m.Form().ChangeMusic("a.wav");
     for (int round = 0; round < 3; ++round) {
         m.W.Music.ReachEnd();
-        m.Form().BGMLoopTimerTimer();
+        m.Form().RestartEndedMusic();
         EXPECT_EQ(m.W.Music.Mode(), kPlaying);
-        m.Form().BGMLoopTimerTimer();  // playing: a tick does nothing
+        m.Form().RestartEndedMusic();  // playing: a tick does nothing
     }
     EXPECT_EQ(m.W.Music.Calls, (Calls{"open " + m.Path("@a.wav"), "play", "play", "play", "play"}));
 }
@@ -172,7 +172,7 @@ TEST_P(ResetMusicTable, StopsTheMusicAndNamesNothing)
     EXPECT_EQ(m.W.Music.FileName(), "nothing");
     EXPECT_EQ(m.W.Music.Mode(), c.modeAfter);
     m.W.Music.Calls.clear();
-    m.Form().BGMLoopTimerTimer();
+    m.Form().RestartEndedMusic();
     EXPECT_TRUE(m.W.Music.Calls.empty());
 }
 

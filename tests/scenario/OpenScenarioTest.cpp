@@ -36,11 +36,11 @@ protected:
     TPlayer& F() { return *tw.Player; }
     // As the window's event handlers run them: an error becomes a message.
     void Drop(const std::string& path) { F().Guarded([&] { F().DropFile(path); }); }
-    void Recent(int n) { F().Guarded([&] { F().RirekiClick(n); }); }
+    void Recent(int n) { F().Guarded([&] { F().OpenRecent(n); }); }
     void Choose(const std::string& path)
     {
         tw.Dialogs.OpenAnswers.push_back(path);
-        F().Guarded([&] { F().SLoadClick(); });
+        F().Guarded([&] { F().ChooseScenario(); });
     }
     Lines RecentEntries() { return {F().Recent.Entry(1), F().Recent.Entry(2), F().Recent.Entry(3)}; }
     void ExpectNoScenario()
@@ -119,7 +119,7 @@ TEST_F(OpenScenarioTest, MissingFileLeavesNoScenario)
     EXPECT_EQ(F().GlobalFlags[5], 1);
     // The open reset the player first, and clicks do nothing now.
     EXPECT_EQ(tw.Captions(), Lines(10));
-    F().MbtnClick();
+    F().Advance();
     EXPECT_EQ(tw.Captions(), Lines(10));
 }
 
@@ -194,7 +194,7 @@ TEST_F(OpenScenarioTest, DroppedLongNameIsNotCut)
 
 TEST_F(OpenScenarioTest, CancelledDialogChangesNothing)
 {
-    F().Guarded([&] { F().SLoadClick(); });
+    F().Guarded([&] { F().ChooseScenario(); });
     EXPECT_EQ(tw.Dialogs.OpenShown, 1);
     EXPECT_TRUE(tw.Dialogs.Messages.empty());
     EXPECT_EQ(F().ScenarioPath, "");
@@ -262,7 +262,7 @@ TEST_F(OpenScenarioTest, RelativePathIsHeldAsAbsolute)
     EXPECT_EQ(FileLines(tw.Folder + "story/s.ssv").size(), 139u);
     {
         InFolder in("/");
-        F().Guarded([&] { F().MbtnClick(); });
+        F().Guarded([&] { F().Advance(); });
     }
     EXPECT_TRUE(tw.Dialogs.Messages.empty());
     EXPECT_EQ(F().Screen.BackPicName, tw.Folder + "story/cg\\bg.bmp");
@@ -274,7 +274,7 @@ TEST_F(OpenScenarioTest, OpeningAgainStartsFromTheTop)
 {
     const std::string a = tw.WriteFile("a.snr", "T\none\n.w\ntwo\n.w\n");
     Drop(a);
-    F().MbtnClick();
+    F().Advance();
     EXPECT_EQ(tw.Captions()[1], "two");
     F().StoryFlags[7] = 1;
     Recent(1);

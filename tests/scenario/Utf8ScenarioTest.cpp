@@ -127,7 +127,7 @@ protected:
         tp.Player->ScenarioPath = path;
         tp.Player->Guarded([&] { tp.Player->OpenScenario(); });
     }
-    void Click() { tp.Player->Guarded([&] { tp.Player->UnlockInput(); tp.Player->MbtnClick(); }); }
+    void Click() { tp.Player->Guarded([&] { tp.Player->UnlockInput(); tp.Player->Advance(); }); }
     TestPlayer tp;
 };
 
@@ -165,11 +165,11 @@ TEST_F(ScenarioFileTest, Utf8TwinPlaysAndSavesAsItsShiftJisTwin)
     Open(sjis);
     const std::vector<std::string> sjisLines = tp.Player->Script->Lines.Lines();
     const std::string sjisCopy = ReadFileBytes(tp.Folder + "tempsnr");
-    tp.Player->Guarded([&] { tp.Player->Save1Click(); });
+    tp.Player->Guarded([&] { tp.Player->SaveBookmark(1); });
     Open(utf8);
     EXPECT_EQ(tp.Player->Script->Lines.Lines(), sjisLines);
     EXPECT_EQ(ReadFileBytes(tp.Folder + "tempsnr"), sjisCopy);
-    tp.Player->Guarded([&] { tp.Player->Save1Click(); });
+    tp.Player->Guarded([&] { tp.Player->SaveBookmark(1); });
     // Only the two notices of the saves, no error.
     ASSERT_EQ(tp.Dialogs.Messages.size(), 2u);
     EXPECT_EQ(tp.Dialogs.Messages[0], tp.Dialogs.Messages[1]);

@@ -123,7 +123,7 @@ TEST_P(RunWaitTest, InputDuringTheWaitIsDroppedOrHeldAndTheStoryGoesOn)
     ASSERT_TRUE(SettleWithin(f, 5000));
     EXPECT_EQ(t.Captions()[2], "three");
     for (int slot : {1, 3}) {
-        f.Dispatch(TMainForm::EventKind::Command, [&] { f.Player.LoadBookmark(slot); });
+        f.Dispatch(TMainForm::EventKind::Command, [&] { f.Player.RestoreBookmark(slot); });
         ASSERT_TRUE(SettleWithin(f, 5000));
         EXPECT_EQ(f.Player.LineCursor, afterRun) << slot;
         EXPECT_EQ(t.Captions()[1], "two") << slot;

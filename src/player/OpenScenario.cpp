@@ -36,7 +36,7 @@ void TPlayer::OpenScenario()
     ShowHiddenText();
     Reading.ReadLines.clear();
     Reading.ReadLinesChanged = false;
-    Reading.Key.clear();
+    Store.Key.clear();
     Reading.BookmarkNotes = {};
     Reading.PlaceKept = false;
     Reading.History.clear();
@@ -69,7 +69,7 @@ void TPlayer::OpenScenario()
     Guarded([this] { OpenReadingState(); });
     BookmarksOn = true;
     stage_.Changed();
-    MbtnClick();
+    Advance();
 }
 
 void TPlayer::LoadScenario()
@@ -89,7 +89,7 @@ void TPlayer::LoadScenario()
     SetTitle(std::string(Script->Lines.Get(0)));
 }
 
-void TPlayer::SLoadClick()
+void TPlayer::ChooseScenario()
 {
     std::optional<std::string> chosen = stage_.ChooseScenarioFile();
     if (!chosen) return;
@@ -97,11 +97,7 @@ void TPlayer::SLoadClick()
     OpenScenario();
 }
 
-void TPlayer::Rireki1Click() { RirekiClick(1); }
-void TPlayer::Rireki2Click() { RirekiClick(2); }
-void TPlayer::Rireki3Click() { RirekiClick(3); }
-
-void TPlayer::RirekiClick(int n)
+void TPlayer::OpenRecent(int n)
 {
     const std::string path = Recent.Entry(n);
     if (path.empty()) return;
