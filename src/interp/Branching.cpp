@@ -5,9 +5,9 @@
 #include "interp/Arguments.h"
 #include "interp/FlagName.h"
 #include "scenario/LabelSearch.h"
-#include "player/Player.h"
+#include "interp/Story.h"
 
-void TPlayer::JumpToLabel(const std::string& name)
+void TStory::JumpToLabel(const std::string& name)
 {
     const int found = Script->FindLabel(name, LineCursor);
     if (found >= 0) LineCursor = found;
@@ -15,7 +15,7 @@ void TPlayer::JumpToLabel(const std::string& name)
     ClearPage();
 }
 
-void OfferChoice(TPlayer& f, const std::string& argument)
+void OfferChoice(TStory& f, const std::string& argument)
 {
     // All three target lines are read before anything changes, so a choice
     // cut off by the end of the list fails with the cursor still on it.
@@ -48,10 +48,10 @@ void OfferChoice(TPlayer& f, const std::string& argument)
 
 // The flag a ".f" or ".!" argument names; null when the letter names no set
 // or the number lies outside it.
-static unsigned char* NamedFlag(TPlayer& f, const std::string& argument)
+static unsigned char* NamedFlag(TStory& f, const std::string& argument)
 {
-    static_assert(std::tuple_size_v<decltype(TPlayer::StoryFlags)> == kStoryFlagCount);
-    static_assert(std::tuple_size_v<decltype(TPlayer::GlobalFlags)> == kGlobalFlagCount);
+    static_assert(std::tuple_size_v<decltype(TStory::StoryFlags)> == kStoryFlagCount);
+    static_assert(std::tuple_size_v<decltype(TStory::GlobalFlags)> == kGlobalFlagCount);
     const TFlagName name = ParseFlagName(argument);
     // Digits that make no number fail the line, whatever the letter: StrToInt
     // raises the error the run reports.
@@ -61,7 +61,7 @@ static unsigned char* NamedFlag(TPlayer& f, const std::string& argument)
     return name.Set == TFlagSet::Story ? &f.StoryFlags[number] : &f.GlobalFlags[number];
 }
 
-void SetFlag(TPlayer& f, const std::string& argument)
+void SetFlag(TStory& f, const std::string& argument)
 {
     unsigned char* flag = NamedFlag(f, argument);
     if (!flag) return;
@@ -70,7 +70,7 @@ void SetFlag(TPlayer& f, const std::string& argument)
     else if (word == "off") *flag = 0;
 }
 
-void TestFlag(TPlayer& f, const std::string& argument)
+void TestFlag(TStory& f, const std::string& argument)
 {
     const unsigned char* flag = NamedFlag(f, argument);
     if (!flag) return;
@@ -82,27 +82,22 @@ void TestFlag(TPlayer& f, const std::string& argument)
     else if (*flag == 1) ++f.LineCursor;  // step over the second target line too
 }
 
-void TPlayer::ShowAnswers()
+void TStory::ShowAnswers()
 {
     AnswersOffered = true;
     CanAdvance = false;
     stage_.Changed();
 }
 
-void TPlayer::HideAnswers()
+void TStory::HideAnswers()
 {
     AnswersOffered = false;
     CanAdvance = true;
     stage_.Changed();
 }
 
-void TPlayer::TakeAnswer(const std::string& label)
+void TStory::TakeAnswer(const std::string& label)
 {
-    if (InputLocked || HistoryOpen() || Reading.TextHidden) return;
-    // Before any scenario and after a failed open no click can advance and no
-    // answer is offered (nor hidden by the re-read view): there is nothing to
-    // answer, and the stale labels must not start a run.
-    if (!CanAdvance && !View().Answers[0].Visible && !PrevShown) return;
     HideAnswers();
     JumpToLabel(label);
     // A hand-edited bookmark can leave the cursor anywhere, up to the largest
@@ -112,9 +107,3 @@ void TPlayer::TakeAnswer(const std::string& label)
     RunScenario();
 }
 
-void TPlayer::Answer(int slot)
-{
-    if (slot == 1) TakeAnswer(AnswerLabelA);
-    else if (slot == 2) TakeAnswer(AnswerLabelB);
-    else if (slot == 3) TakeAnswer(AnswerLabelC);
-}

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-class TPlayer;
+class TStory;
 
 // How a command reads the argument after its head.
 enum class TArgument {
@@ -55,7 +55,7 @@ enum class TCheck {
 
 struct TCommand {
     std::string_view Head;  // the dot and the letter
-    void (*Run)(TPlayer&, const std::string& argument) = nullptr;
+    void (*Run)(TStory&, const std::string& argument) = nullptr;
     TArgument Argument = TArgument::None;
     int Fallback = 0;  // TArgument::Level: the level any number outside 1 to 5 gives
     TPictureKind Picture = TPictureKind::None;  // TArgument::Picture: which picture

@@ -6,13 +6,13 @@
 #include "interp/Arguments.h"
 #include "interp/Branching.h"
 #include "interp/CommandTable.h"
-#include "player/Player.h"
+#include "interp/Story.h"
 
 namespace {
 
 // Composes unless the next line's command joins the batch (its row says so),
 // so that a scene set up over several lines appears at once.
-void ComposeBatched(TPlayer& f)
+void ComposeBatched(TStory& f)
 {
     const int next = f.LineCursor + 1;
     // Past the last line nothing can join the batch.
@@ -23,20 +23,20 @@ void ComposeBatched(TPlayer& f)
     f.Screen.Compose();
 }
 
-std::string PictureName(const TPlayer& f, const std::string& argument)
+std::string PictureName(const TStory& f, const std::string& argument)
 {
     return argument == "nothing" ? std::string("nothing") : f.ScenarioFolder + argument;
 }
 
 // ".b", ".u", ".l": a new background takes the persons away; their positions stay.
-void SetBackground(TPlayer& f, const std::string& argument)
+void SetBackground(TStory& f, const std::string& argument)
 {
     f.Screen.BackPicName = PictureName(f, argument);
     for (int slot = 1; slot <= 4; ++slot) f.Screen.PersonPicName[slot] = "nothing";
     f.Screen.BackChanged = true;
 }
 
-void SetPerson(TPlayer& f, const std::string& argument)
+void SetPerson(TStory& f, const std::string& argument)
 {
     const std::string slotByte = ArgBytes(argument, 1, 1);
     const std::string position = ArgBytes(argument, 2, 1);
@@ -52,7 +52,7 @@ void SetPerson(TPlayer& f, const std::string& argument)
 
 constexpr int kLongestPause = 60000;
 
-void Pause(TPlayer& f, const std::string& argument)
+void Pause(TStory& f, const std::string& argument)
 {
     f.LockInput();
     f.GetStage().PaintFrame("pause");
@@ -68,62 +68,59 @@ void Pause(TPlayer& f, const std::string& argument)
 }
 
 // What each head does.
-void End(TPlayer& f, const std::string&)
+void End(TStory& f, const std::string&)
 {
-    // The end still resets and stops when the flags cannot be written; that
-    // failure is shown on its own.
-    f.Guarded([&f] { f.WriteGlobalFlags(); });
-    f.Guarded([&f] { f.SaveReadLines(); });
-    f.ResetPlayer();
+    // The player keeps the flags and the read lines, and starts afresh.
+    f.Host().StoryEnded();
     f.LineCursor = 0;
 }
 
-void Wait(TPlayer& f, const std::string&)
+void Wait(TStory& f, const std::string&)
 {
     f.HoldPage();
 }
 
-void NewPage(TPlayer& f, const std::string&)
+void NewPage(TStory& f, const std::string&)
 {
     f.TurnPage();
     f.ClearPage();
 }
 
-void Music(TPlayer& f, const std::string& argument)
+void Music(TStory& f, const std::string& argument)
 {
     f.ChangeMusic(argument);
 }
 
-void Sound(TPlayer& f, const std::string& argument)
+void Sound(TStory& f, const std::string& argument)
 {
     f.PlaySoundEffect(argument);
 }
 
-void Background(TPlayer& f, const std::string& argument)
+void Background(TStory& f, const std::string& argument)
 {
     SetBackground(f, argument);
     ComposeBatched(f);
 }
 
-void TallBackground(TPlayer& f, const std::string& argument)
+void TallBackground(TStory& f, const std::string& argument)
 {
     SetBackground(f, argument);
     f.Screen.PanVertical();
 }
 
-void WideBackground(TPlayer& f, const std::string& argument)
+void WideBackground(TStory& f, const std::string& argument)
 {
     SetBackground(f, argument);
     f.Screen.PanHorizontal();
 }
 
-void SubPicture(TPlayer& f, const std::string& argument)
+void SubPicture(TStory& f, const std::string& argument)
 {
     f.Screen.SubPicName = PictureName(f, argument);
     f.Screen.Compose();
 }
 
-void Person(TPlayer& f, const std::string& argument)
+void Person(TStory& f, const std::string& argument)
 {
     SetPerson(f, argument);
 }
@@ -137,49 +134,49 @@ int LevelOr(const std::string& argument, int fallback)
 
 constexpr int kTintFallback = 1, kShadeFallback = 3;
 
-void Tint(TPlayer& f, const std::string& argument)
+void Tint(TStory& f, const std::string& argument)
 {
     f.Screen.FadeLevel = LevelOr(argument, kTintFallback);
     ComposeBatched(f);
 }
 
-void Shade(TPlayer& f, const std::string& argument)
+void Shade(TStory& f, const std::string& argument)
 {
     f.ShadeLevel = LevelOr(argument, kShadeFallback);
     ComposeBatched(f);
 }
 
-void TintColour(TPlayer& f, const std::string& argument)
+void TintColour(TStory& f, const std::string& argument)
 {
     if (argument == "black" || argument == "white") f.Screen.FadeColor = argument;
 }
 
-void Transition(TPlayer& f, const std::string& argument)
+void Transition(TStory& f, const std::string& argument)
 {
     if (argument == "normal" || argument == "fade") f.Screen.TransitionMode = argument;
 }
 
-void Jump(TPlayer& f, const std::string& argument)
+void Jump(TStory& f, const std::string& argument)
 {
     f.JumpToLabel(argument);
 }
 
-void Choice(TPlayer& f, const std::string& argument)
+void Choice(TStory& f, const std::string& argument)
 {
     OfferChoice(f, argument);
 }
 
-void Flag(TPlayer& f, const std::string& argument)
+void Flag(TStory& f, const std::string& argument)
 {
     SetFlag(f, argument);
 }
 
-void FlagTest(TPlayer& f, const std::string& argument)
+void FlagTest(TStory& f, const std::string& argument)
 {
     TestFlag(f, argument);
 }
 
-void Nothing(TPlayer&, const std::string&) {}
+void Nothing(TStory&, const std::string&) {}
 
 // The command set: the head, what it does, how it reads its argument, whether
 // the run stops after its line, where the run goes from it and what the
@@ -235,7 +232,7 @@ const TCommand* FindCommand(std::string_view head)
     return nullptr;
 }
 
-bool TPlayer::ExecuteCommand(const std::string& head, const std::string& argument)
+bool TStory::ExecuteCommand(const std::string& head, const std::string& argument)
 {
     // Heads that name no command do nothing.
     const TCommand* command = FindCommand(head);

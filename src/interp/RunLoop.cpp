@@ -6,9 +6,9 @@
 #include "interp/RunWatch.h"
 #include "scenario/Loading.h"
 #include "interp/Arguments.h"
-#include "player/Player.h"
+#include "interp/Story.h"
 
-void TPlayer::RunScenario()
+void TStory::RunScenario()
 {
     // One run at a time: a run that waits hands the thread to the event loop,
     // and nothing reached from there may start a second run over the first.
@@ -22,7 +22,7 @@ void TPlayer::RunScenario()
     if (PrevShown) PrevPageCovered = true;
     try {
         RunLines();
-        RecordHistory();
+        host_.StoryStopped();
     } catch (Exception& e) {
         // The cursor still names the failing line.
         if (const int line = AuthorLine(Script->Origins, LineCursor))
@@ -31,7 +31,7 @@ void TPlayer::RunScenario()
     }
 }
 
-void TPlayer::RunLines()
+void TStory::RunLines()
 {
     TRunWatch watch(*this);
     for (;;) {
@@ -50,7 +50,7 @@ void TPlayer::RunLines()
             }
             Page[static_cast<size_t>(TextLineIndex)] = std::string(line);
             ++TextLineIndex;
-            MarkLineRead(LineCursor);
+            host_.LineShown(LineCursor);
             if (TextLineIndex == TextLineCount && LineCursor + 1 < Script->Lines.Count() &&
                 Script->Lines.Get(LineCursor + 1) != ".w") {
                 HoldPage();
@@ -62,41 +62,20 @@ void TPlayer::RunLines()
     }
 }
 
-void TPlayer::ClearPage()
+void TStory::ClearPage()
 {
     for (std::string& l : Page) l.clear();
     TextLineIndex = 0;
-    Reading.PageTurnedSinceRecord = true;
+    host_.PageCleared();
 }
 
-void TPlayer::Advance()
-{
-    // The reading comforts take the click first: it brings the hidden text
-    // back, closes the history, or ends skip and auto mode, and goes no further.
-    if (Reading.TextHidden) {
-        ShowHiddenText();
-        return;
-    }
-    if (HistoryOpen()) {
-        CloseHistory();
-        return;
-    }
-    if (Skipping() || Reading.AutoOn) {
-        StopSelfAdvance();
-        return;
-    }
-    if (InputLocked) return;
-    if (PrevShown) RestorePage();
-    else if (CanAdvance) RunScenario();
-}
-
-void TPlayer::HoldPage()
+void TStory::HoldPage()
 {
     PageSpeaker = Speaker;
     for (int i = 0; i < 10; ++i) PageText[i] = Page[i];
 }
 
-void TPlayer::TurnPage()
+void TStory::TurnPage()
 {
     // Told only when it changes: a jump turns the page too, and a scenario
     // may jump a hundred thousand times before the reader sees anything.
@@ -109,7 +88,7 @@ void TPlayer::TurnPage()
     HoldPage();
 }
 
-void TPlayer::ShowPrevPage()
+void TStory::ShowPrevPage()
 {
     // The page as it stands is held, and the previous page shows in its place
     // (silver, without answers or bookmarks) until the reader comes back.
@@ -119,7 +98,7 @@ void TPlayer::ShowPrevPage()
     stage_.Changed();
 }
 
-void TPlayer::RestorePage()
+void TStory::RestorePage()
 {
     PrevShown = false;
     PrevPageKept = true;
@@ -129,14 +108,14 @@ void TPlayer::RestorePage()
 }
 
 // Every pan step locks again; the stage hears only of a change.
-void TPlayer::LockInput()
+void TStory::LockInput()
 {
     if (InputLocked) return;
     InputLocked = true;
     stage_.Changed();
 }
 
-void TPlayer::UnlockInput()
+void TStory::UnlockInput()
 {
     if (!InputLocked) return;
     InputLocked = false;

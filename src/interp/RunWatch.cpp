@@ -2,10 +2,10 @@
 
 #include "base/Errors.h"
 #include "base/Sjis.h"
-#include "player/Player.h"
+#include "interp/Story.h"
 #include "scenario/Loading.h"
 
-TRunWatch::TRunWatch(TPlayer& form)
+TRunWatch::TRunWatch(TStory& form)
     : form_(form), waitedAtStart_(form.Screen.WaitedMilliseconds), start_(std::chrono::steady_clock::now())
 {
 }
@@ -35,7 +35,7 @@ void TRunWatch::CheckLength()
 
 bool TRunWatch::SameAsSaved()
 {
-    const TPlayer& f = form_;
+    const TStory& f = form_;
     // The cursor differs almost always; the rest is compared only on a match.
     if (!haveSaved_ || saved_.LineCursor != f.LineCursor || saved_.TextLineIndex != f.TextLineIndex ||
         savedGlobalFlags_ != f.GlobalFlags)

@@ -6,7 +6,7 @@
 
 #include "scenario/StoryPosition.h"
 
-class TPlayer;
+class TStory;
 
 // A run goes on from a state made of where it is, how full the page is, the
 // flags, and the names of the pictures and music it will load: nothing else
@@ -26,7 +26,7 @@ class TPlayer;
 // through with a window that cannot repaint meanwhile.
 class TRunWatch {
 public:
-    explicit TRunWatch(TPlayer& form);
+    explicit TRunWatch(TStory& form);
     // Called before each line of the run; raises an Exception naming the line
     // that leads back when the state has been seen before.
     void Step();
@@ -37,7 +37,7 @@ private:
     [[noreturn]] void Stop(const std::string& why, int at);
     void CheckLength();
 
-    TPlayer& form_;
+    TStory& form_;
     TStoryPosition saved_;
     std::array<unsigned char, 30> savedGlobalFlags_{};
     bool haveSaved_ = false;

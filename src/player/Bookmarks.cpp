@@ -145,34 +145,6 @@ void TPlayer::ApplyBookmarkRecord(const TStringList& lines, int header)
     ApplyRecord(*this, lines, header, nullptr);
 }
 
-TStoryPosition TPlayer::Position() const
-{
-    TStoryPosition r;
-    r.StoryFlags = StoryFlags;
-    r.TextCaptions = Page;
-    r.ShadeLevel = ShadeLevel;
-    r.FadeLevel = Screen.FadeLevel;
-    r.FadeColor = Screen.FadeColor;
-    r.BackPicName = Screen.BackPicName;
-    r.SubPicName = Screen.SubPicName;
-    for (int s = 1; s <= 4; ++s) {
-        r.PersonPicName[static_cast<size_t>(s - 1)] = Screen.PersonPicName[static_cast<size_t>(s)];
-        r.PersonPos[static_cast<size_t>(s - 1)] = Screen.PersonPos[static_cast<size_t>(s)];
-    }
-    r.TransitionMode = Screen.TransitionMode;
-    r.MusicName = music_.FileName();
-    r.LineCursor = LineCursor;
-    r.TextLineIndex = TextLineIndex;
-    r.CanAdvance = CanAdvance;
-    r.AnswerLabelA = AnswerLabelA;
-    r.AnswerLabelB = AnswerLabelB;
-    r.AnswerLabelC = AnswerLabelC;
-    r.AbtnCaption = AnswerCaptions[0];
-    r.BbtnCaption = AnswerCaptions[1];
-    r.CbtnCaption = AnswerCaptions[2];
-    r.SpeakerCaption = Speaker;
-    return r;
-}
 void TPlayer::SaveBookmark(int slot)
 {
     if (slot >= 1 && slot <= 3) SaveClick(*this, slot);

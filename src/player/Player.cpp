@@ -33,7 +33,7 @@ bool AnswerOnOffer(const TPlayer& f)
 } // namespace
 
 TPlayer::TPlayer(Stage& stage, IMusicPlayer& music, ISoundPlayer& sound)
-    : SaveFile(stage), Screen(stage, *this), stage_(stage), music_(music), sound_(sound)
+    : TStory(stage, screen_, music, sound, *this), SaveFile(stage), screen_(stage, *this)
 {
     for (int n = 7; n <= 10; ++n) Page[static_cast<size_t>(n - 1)] = Utf8ToSjis(kStartCaptions[n - 7]);
 }
@@ -176,11 +176,46 @@ bool IsScenarioFileName(const std::string& path)
     return ext == ".txt" || ext == ".TXT" || ext == ".snr" || ext == ".SNR";
 }
 
-void TPlayer::ChangeMusic(const std::string& argument)
+void TPlayer::RestartEndedMusic() { ::RestartEndedMusic(music_); }
+
+void TPlayer::Advance()
 {
-    ::ChangeMusic(music_, ScenarioFolder + argument, argument == "nothing");
+    // The reading comforts take the click first: it brings the hidden text
+    // back, closes the history, or ends skip and auto mode, and goes no further.
+    if (Reading.TextHidden) {
+        ShowHiddenText();
+        return;
+    }
+    if (HistoryOpen()) {
+        CloseHistory();
+        return;
+    }
+    if (Skipping() || Reading.AutoOn) {
+        StopSelfAdvance();
+        return;
+    }
+    if (InputLocked) return;
+    if (PrevShown) RestorePage();
+    else if (CanAdvance) RunScenario();
 }
 
-void TPlayer::StopMusic() { ::StopMusic(music_); }
-void TPlayer::RestartEndedMusic() { ::RestartEndedMusic(music_); }
-void TPlayer::PlaySoundEffect(const std::string& argument) { sound_.PlayOnce(ScenarioFolder + argument); }
+void TPlayer::Answer(int slot)
+{
+    if (InputLocked || HistoryOpen() || Reading.TextHidden) return;
+    // Before any scenario and after a failed open no click can advance and no
+    // answer is offered (nor hidden by the re-read view): there is nothing to
+    // answer, and the stale labels must not start a run.
+    if (!CanAdvance && !View().Answers[0].Visible && !PrevShown) return;
+    if (slot == 1) TakeAnswer(AnswerLabelA);
+    else if (slot == 2) TakeAnswer(AnswerLabelB);
+    else if (slot == 3) TakeAnswer(AnswerLabelC);
+}
+
+void TPlayer::StoryEnded()
+{
+    // The end still resets and stops when the flags cannot be written; that
+    // failure is shown on its own.
+    Guarded([this] { WriteGlobalFlags(); });
+    Guarded([this] { SaveReadLines(); });
+    ResetPlayer();
+}

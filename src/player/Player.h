@@ -1,10 +1,9 @@
-// The player: its state record and every operation of the story on it. It
-// reaches the screen and the desktop only through a Stage and the music and
-// sound services, so it runs the same in the window, in the headless runner
-// and in tests. The operations are defined in the folder of their subsystem:
-// src/interp (run loop, commands, branching), src/present (composition,
-// transitions, music), src/persist (save file, recent list), src/scenario
-// (opening and normalisation).
+// The player: the story (the interpreter, src/interp) composed with the screen
+// (src/present), the save file, the recent list and the kept reading state
+// (src/persist), and the reading comforts. It reaches the screen and the
+// desktop only through a Stage and the music and sound services, so it runs
+// the same in the window, in the headless runner and in tests. Its public
+// operations are the reader's verbs; the window calls them.
 #pragma once
 #include <QImage>
 #include <array>
@@ -20,19 +19,17 @@
 #include "player/PlayerState.h"
 #include "base/Services.h"
 #include "base/Stage.h"
+#include "interp/Story.h"
 #include "present/Screen.h"
 #include "widgets/JpegImage.h"
 #include "widgets/SpriteStrip.h"
 
-class TPlayer : public PlayerState, private IScreenHost {
+class TPlayer : public PlayerState, public TStory, private IStoryHost {
 public:
     TPlayer(Stage& stage, IMusicPlayer& music, ISoundPlayer& sound);
     TPlayer(const TPlayer&) = delete;
     TPlayer& operator=(const TPlayer&) = delete;
 
-    Stage& GetStage() { return stage_; }
-    IMusicPlayer& BGMPlayer() { return music_; }
-    ISoundPlayer& SoundPlayer() { return sound_; }
 
     // The save file of the open scenario, and the recent list.
     TSaveFile SaveFile;
@@ -56,37 +53,20 @@ public:
     void Close();
     void ResetPlayer();
 
-    // ---- Interpreter (src/interp) ---------------------------------------
-    void RunScenario();
-    // Called with the index of every line the run loop takes up (the explorer's record).
-    std::function<void(int)> OnLine;
+    // ---- The reader's input ----------------------------------------------
     // The reader clicks (or presses Space or Enter): the hidden text comes
     // back, the history closes or a mode ends; else the page read again
     // gives way to the present one, or the story goes on.
     void Advance();
-    void HoldPage();
-    void TurnPage();
-    void ShowPrevPage();
-    void RestorePage();
-    void LockInput() override;
-    void UnlockInput();
-    // Executes one command line; returns true when the run stops after it.
-    bool ExecuteCommand(const std::string& head, const std::string& argument);
-    void ClearPage();
-    void JumpToLabel(const std::string& name);
-    void ShowAnswers();
-    void HideAnswers();
     // Answer A, B or C (slot 1 to 3) of the choice on offer.
     void Answer(int slot);
-    void TakeAnswer(const std::string& label);
-    void RepaintText() { stage_.PaintText(); }
     // The typed-character key map.
     void PressKey(int ch);
     void ShowAbout() { stage_.ShowAbout(); }
     // The reader asks to quit; the stage asks first.
     void AskToQuit() { stage_.RequestClose(); }
 
-    // ---- Reading comforts (src/interp/Reading.cpp) -----------------------
+    // ---- Reading comforts (Comforts.cpp, ReadingKept.cpp) -----------------
     // The page on screen goes into the history; a page that grew since its
     // last record (text after ".w") replaces that record.
     void RecordHistory(bool newPage = false);
@@ -132,14 +112,9 @@ public:
     // The menu caption of a bookmark: the fixed caption, then its note.
     std::string BookmarkCaption(int slot) const;  // UTF-8
 
-    // ---- Presentation (src/present) -------------------------------------
-    // The pictures, their layers and the pacing of transitions.
-    TScreen Screen;
-    void ChangeMusic(const std::string& argument);
-    void StopMusic();
+    // ---- Music ------------------------------------------------------------
     // The loop timer's tick: a track played to its end starts again.
     void RestartEndedMusic();
-    void PlaySoundEffect(const std::string& argument);
 
     // ---- Persistence (src/persist) --------------------------------------
     std::string SavePath() const;
@@ -151,8 +126,6 @@ public:
     void RestoreBookmark(int slot);
     // Puts the record after header in lines in force, as a bookmark load does.
     void ApplyBookmarkRecord(const TStringList& lines, int header);
-    // Where the story is now, as a bookmark records it.
-    TStoryPosition Position() const;
     // Puts a place in force as a bookmark load does: flags, page, pictures,
     // music, cursor and answers. A record read only in part is put in force
     // as far as it was read, and its failure then raised.
@@ -177,19 +150,15 @@ public:
     void DropFile(const std::string& path);
     void SetTitle(const std::string& bytes) { stage_.SetTitle(bytes); }
 
-    // How far one run may go without stopping for the reader. A page holds
-    // ten lines and a scene is set in a few dozen commands; ten million lines
-    // take well under a second when they do nothing, and ten seconds of work
-    // (waits not counted) is longer than any scene takes to compose.
-    long long MostLinesPerRun = 10'000'000;
-    long long MostWorkPerRun = 10'000;  // milliseconds
-
 private:
-    Stage& stage_;
-    IMusicPlayer& music_;
-    ISoundPlayer& sound_;
-    void RunLines();
-    bool running_ = false;  // RunScenario is executing
+    // What the story asks of the player.
+    void StoryEnded() override;
+    void LineShown(int line) override { MarkLineRead(line); }
+    void PageCleared() override { Reading.PageTurnedSinceRecord = true; }
+    void StoryStopped() override { RecordHistory(); }
+
+    // The pictures; the story reaches them as Screen.
+    TScreen screen_;
 };
 
 // ".txt", ".TXT", ".snr" or ".SNR": what the command line and a drop take.

@@ -49,50 +49,13 @@ struct TReadingState {
     int SoundVolume = 5;
 };
 
+// What the player holds beside the story: its names, its program folder, the
+// menu commands that are always on offer, and the reading comforts.
 struct PlayerState {
-    int TextLineCount = 0;
     std::string ProductName;
     std::string BaseName;
     std::string SaveExt;
-    bool CanAdvance = false;
-    std::array<unsigned char, 50> StoryFlags{};
-    TGlobalFlags GlobalFlags{};
-    bool InputLocked = false;
-    // The page the story has written, top to bottom, and its speaker: what
-    // the text lines show unless the previous page or the history is shown
-    // in their place (see TPlayer::View).
-    std::array<std::string, 10> Page;
-    std::string Speaker = "      ";
-    std::array<std::string, 11> PageText;
-    std::array<std::string, 11> PrevPageText;
-    std::string PageSpeaker;
-    std::string PrevPageSpeaker;
-    bool PrevShown = false;
-    // An answer given while the previous page is shown runs the story on:
-    // its new page then shows, still in silver, until the next click.
-    bool PrevPageCovered = false;
-    int TextLineIndex = 0;
-    int ShadeLevel = 0;
-    std::string ScenarioPath;
-    std::string ScenarioFolder;
-    // The open scenario's lines, shared with whatever else holds it.
-    TScriptRef Script = TScript::FromLines({"", "", ""});
-    int LineCursor = 0;
     std::string ProgramFolder;
-    std::string AnswerLabelA, AnswerLabelB, AnswerLabelC;
-
-    // The captions of answers A, B and C, and whether the story offers them:
-    // a choice waits for its answer (C only when its label names one).
-    std::array<std::string, 3> AnswerCaptions{"\x82\x60\x83\x7b\x83\x5e\x83\x93",   // "Ａボタン"
-                                              "\x82\x61\x83\x7b\x83\x5e\x83\x93",   // "Ｂボタン"
-                                              "\x82\x62\x83\x7b\x83\x5e\x83\x93"};  // "Ｃボタン"
-    bool AnswersOffered = false;
-    // Bookmarks may be saved and loaded: a scenario is open (or a place was
-    // put in force).
-    bool BookmarksOn = false;
-    // A previous page is kept that the reader may read again.
-    bool PrevPageKept = false;
-    // The menu commands that are always on offer.
     bool SLoadEnabled = true;
     bool AboutVerEnabled = true;
     bool ExitEnabled = true;

@@ -36,11 +36,7 @@ struct Debt {
 
 // The player's operations still live in the folders of their subsystems and
 // reach the player through its header.
-const std::vector<Debt> kDebts = {
-    {"interp/Branching.cpp", "player/Player.h"},  {"interp/Commands.cpp", "player/Player.h"},
-    {"interp/Reading.cpp", "player/Player.h"},    {"interp/RunLoop.cpp", "player/Player.h"},
-    {"interp/RunWatch.cpp", "player/Player.h"},
-};
+const std::vector<Debt> kDebts = {};
 
 struct Source {
     std::string path;  // under src/, with "/" between folders

@@ -187,7 +187,7 @@ TEST(ClickKeys, ControlCombinationsAreNoTypedCharacters)
 struct LetterRow {
     const char* name;
     std::string keys;
-    bool PlayerState::*item;  // whether its menu item is enabled
+    bool TPlayer::*item;  // whether its menu item is enabled
     std::function<void(TestWindow&)> prepare;  // a state in which the command does something
     std::function<int(TestWindow&)> effect;    // grows by one when the command runs
     void (TMainForm::*command)();
@@ -223,12 +223,12 @@ const LetterRow kLetterRows[] = {
      [](TestWindow& w) { return w.Dialogs.AboutShown; }, &TMainForm::AboutVerClick},
     {"exit", "dD", &PlayerState::ExitEnabled, [](TestWindow& w) { w.Create(); },
      [](TestWindow& w) { return CountOf(w.Dialogs.Messages, kCloseQuestion); }, &TMainForm::ExitClick},
-    {"reread", "rR", &PlayerState::PrevPageKept, Reading, [](TestWindow& w) { return w.Form->Player.PrevShown ? 1 : 0; },
+    {"reread", "rR", &TPlayer::PrevPageKept, Reading, [](TestWindow& w) { return w.Form->Player.PrevShown ? 1 : 0; },
      &TMainForm::MaeDocClick},
     // Saving and loading a bookmark end with a confirmation box.
-    {"save", "sS", &PlayerState::BookmarksOn, Opened, [](TestWindow& w) { return int(w.Dialogs.Messages.size()); },
+    {"save", "sS", &TPlayer::BookmarksOn, Opened, [](TestWindow& w) { return int(w.Dialogs.Messages.size()); },
      &TMainForm::Save3Click},
-    {"load", "lL", &PlayerState::BookmarksOn, Opened, [](TestWindow& w) { return int(w.Dialogs.Messages.size()); },
+    {"load", "lL", &TPlayer::BookmarksOn, Opened, [](TestWindow& w) { return int(w.Dialogs.Messages.size()); },
      &TMainForm::Load3Click},
 };
 

@@ -34,7 +34,7 @@ void TPlayer::RecordHistory(bool newPage)
 void TPlayer::HistoryBack()
 {
     TReadingState& r = Reading;
-    if (running_ || PrevShown || r.TextHidden) return;
+    if (Running() || PrevShown || r.TextHidden) return;
     const int last = static_cast<int>(r.History.size()) - 1;
     if (!HistoryOpen()) {
         // The page before the one on screen; the last record is the present page.
@@ -80,7 +80,7 @@ void TPlayer::ToggleText()
         return;
     }
     // Only while the story waits for the reader, with a page of its own on screen.
-    if (running_ || HistoryOpen() || !ScenarioOpen()) return;
+    if (Running() || HistoryOpen() || !ScenarioOpen()) return;
     StopSelfAdvance();
     r.TextHidden = true;
     stage_.Changed();
@@ -129,7 +129,7 @@ void TPlayer::StopSelfAdvance()
 
 bool TPlayer::WaitingForClick() const
 {
-    return CanAdvance && !running_ && !PrevShown && !HistoryOpen() && !Reading.TextHidden && ScenarioOpen();
+    return CanAdvance && !Running() && !PrevShown && !HistoryOpen() && !Reading.TextHidden && ScenarioOpen();
 }
 
 bool TPlayer::SelfAdvance()
@@ -137,7 +137,7 @@ bool TPlayer::SelfAdvance()
     if (!Skipping() && !Reading.AutoOn) return false;
     if (!WaitingForClick()) {
         // A choice, the re-read, the history: the mode ends there.
-        if (!running_) StopSelfAdvance();
+        if (!Running()) StopSelfAdvance();
         return false;
     }
     RunScenario();
