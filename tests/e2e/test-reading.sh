@@ -30,12 +30,15 @@ for answer in 1 2 3; do
   LOG=$WORK/messages-$answer.log
   : >"$LOG"
   export QORIX_MESSAGE_LOG=$LOG
+  events_mark
   "$BUILD/qorix" "$WORK/demo/demo.snr" >>"$OUT/player.log" 2>&1 &
   PLAYER_PID=$!
   PLAYER_WIN=$(xdotool search --sync --onlyvisible --pid "$PLAYER_PID" 2>/dev/null | head -n1)
+  wait_event ready
   # Space, the bookmark key and Return for its notice, and the answer key,
   # each well inside the 220 ms of a fade step, until the story has been read
-  # to its end (the end writes global flag g00 into the save file).
+  # to its end (the end writes global flag g00 into the save file). The
+  # pauses between the keys are the reader's pace, not waits for the player.
   ended=no
   for i in $(seq 1 120); do
     xdotool key --window "$PLAYER_WIN" space; sleep 0.12
@@ -54,8 +57,9 @@ for answer in 1 2 3; do
   check "answer $answer: the save file keeps its 139 lines" test "$(wc -l <"$WORK/demo/demo.ssv")" -eq 139
   # The bookmark saved last loads without an error.
   before=$(wc -l <"$LOG")
-  xdotool key --window "$PLAYER_WIN" l; sleep 1.5
-  xdotool key Return; sleep 0.5
+  events_mark
+  xdotool key --window "$PLAYER_WIN" l
+  answer_box Return
   check "answer $answer: bookmark は loads" sh -c "tail -n +$((before + 1)) '$LOG' | grep -qx 'しおり「は」の場所を見つけました。'"
   shot "$OUT/answer-$answer.png"
   kill "$PLAYER_PID" 2>/dev/null; wait "$PLAYER_PID" 2>/dev/null; PLAYER_PID=
