@@ -214,9 +214,11 @@ same_picture() {
 # folder; every run here starts as a first run would.
 XDG_CONFIG_HOME=$(mktemp -d)
 export XDG_CONFIG_HOME
-# The click-wait mark would put the screens that the scripts compare with
-# their references at the mercy of timing: it shows only after an hour here.
-# test-comforts.sh, which looks for it, sets its own delay.
+# The click-wait mark shows a second after the story stops (the reader's
+# setting). The scripts take a screen as soon as the player says it is at
+# rest, but a loaded machine may take longer than a second to capture it, and
+# the mark would then be in a picture compared with its reference: it shows
+# only after an hour here. test-comforts.sh, which looks for it, sets its own.
 mkdir -p "$XDG_CONFIG_HOME/qorix"
 printf '[reading]\nmarkDelay=3600000\n' >"$XDG_CONFIG_HOME/qorix/qorix.conf"
 # Likewise the reader's reading state (read lines, continue places, notes).
