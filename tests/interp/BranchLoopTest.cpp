@@ -100,18 +100,17 @@ TEST_F(CommandPlayTest, ARunThatWorksTooLongEndsButItsWaitsDoNotCount)
     // The player's clock, kept by the test: every reading of it is a
     // millisecond of work, and every pause moves it on by its length.
     auto now = std::chrono::steady_clock::time_point{};
-    F().Clock = [&now] { return now += std::chrono::milliseconds(1); };
-    W.Sleeper.OnSleep = [&now](int ms) { now += std::chrono::milliseconds(ms); };
-
     Picture("bg.bmp", 640, 480, qRgb(10, 20, 30));
     std::vector<std::string> work = Counter(40);
     work.insert(work.begin() + 2, ".b bg.bmp");  // a composition at every round
     Lines(work);
+    F().Clock = [&now] { return now += std::chrono::milliseconds(1); };
+    W.Sleeper.OnSleep = [&now](int ms) { now += std::chrono::milliseconds(ms); };
     F().MostWorkPerRun = 300;
     Click();
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_NE(Messages()[0].find("秒を超えて処理を続けました"), std::string::npos) << Messages()[0];
-    EXPECT_NE(Messages()[0].find("0.3秒"), std::string::npos) << Messages()[0];
+    EXPECT_NE(Messages()[0].find("0.30秒"), std::string::npos) << Messages()[0];
 
     // Three bits of counting with a 60 ms pause per round: 480 ms of
     // waiting, little work, and the run ends by itself.

@@ -347,18 +347,24 @@ TEST_P(LoopTimer, RepeatsTheTrackAfterItsEnd)
         RunFor(200);
         a.Form->ChangeMusic(c.name);
         bool stopped = false;
+        // Two repeats, and the end of the second.
         const bool repeated = RunUntil([&] {
             const bool now = a.Music->Mode() == TMPModes::mpStopped;
             if (stopped && !now) restarted.push_back(FramesWritten());
             stopped = now;
-            return restarted.size() == 2;
+            return restarted.size() == 2 && now;
         });
         EXPECT_TRUE(repeated) << c.what << ": the timer did not play the track again twice";
     }
     const auto spans = Sounding(Left());
     ASSERT_EQ(restarted.size(), 2u) << c.what;
     ASSERT_GE(spans.size(), 3u) << c.what;
-    for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(FramesToMs(spans[i].Last - spans[i].First), 60.0, 12.0) << c.what;
+    // Each repeat whole: as long as the first play (a note's decay makes
+    // MIDI's sounding part shorter than the file).
+    for (size_t i = 1; i < 3; ++i)
+        EXPECT_NEAR(FramesToMs(spans[i].Last - spans[i].First), FramesToMs(spans[0].Last - spans[0].First), 1.0)
+            << c.what;
+    EXPECT_GT(FramesToMs(spans[0].Last - spans[0].First), 30.0) << c.what;
     for (size_t i = 0; i < 2; ++i) {
         EXPECT_GT(spans[i + 1].First, spans[i].Last) << c.what << ": a repeat before the end";
         EXPECT_LE(spans[i + 1].First, restarted[i] + kSlack) << c.what << ": repeat " << i << " mixed late";

@@ -28,10 +28,17 @@ TEST_P(CommandLine, AnswersOnTheTerminalOrLeavesItToThePlayer)
     EXPECT_EQ(AnswerOnTerminal(c.args, out, err), c.status) << c.what;
     EXPECT_EQ(out.str().find(kUsage) != std::string::npos, c.usageOut) << out.str();
     EXPECT_EQ(err.str().find(kUsage) != std::string::npos, c.usageErr) << err.str();
-    if (c.usageErr) EXPECT_EQ(err.str().rfind("qorix: unknown option " + c.args.back() + "\n", 0), 0u) << err.str();
-    else EXPECT_EQ(err.str(), "");
-    if (c.out) EXPECT_NE(out.str().find(c.out), std::string::npos) << out.str();
-    if (c.status < 0) EXPECT_EQ(out.str(), "");
+    if (c.usageErr) {
+        EXPECT_EQ(err.str().rfind("qorix: unknown option " + c.args.back() + "\n", 0), 0u) << err.str();
+    } else {
+        EXPECT_EQ(err.str(), "");
+    }
+    if (c.out) {
+        EXPECT_NE(out.str().find(c.out), std::string::npos) << out.str();
+    }
+    if (c.status < 0) {
+        EXPECT_EQ(out.str(), "");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
