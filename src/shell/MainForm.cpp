@@ -298,7 +298,10 @@ void TMainForm::SyncView()
         button->setVisible(state->Visible && !hidden);
         button->setEnabled(state->Enabled);
     }
-    if (!Player.WaitingForClick() || Scheduler->Busy()) WaitMark->setVisible(false);
+    if ((!Player.WaitingForClick() || Scheduler->Busy()) && !WaitMark->isHidden()) {
+        WaitMark->setVisible(false);
+        LogEvent(QStringLiteral("mark off"));
+    }
     if (Gamen->Picture.cacheKey() != Player.Gamen.cacheKey()) {
         Gamen->Picture = Player.Gamen;
         Gamen->update();

@@ -146,12 +146,22 @@ one_stop_then_still() {
 check "Ctrl held on unread text goes on one stop only and stays there" one_stop_then_still
 
 # ---- The click-wait mark --------------------------------------------------------
-# Some eight seconds after the stop it blinks: a picture with it and one
-# without, each taken when the player says it drew or took it away.
-wait_event 'mark on' && grab_client "$OUT/mark-on.png"
-wait_event 'mark off' && grab_client "$OUT/mark-off.png"
-check "the click-wait mark blinks while the story waits" sh -c \
-  "! compare -metric AE '$OUT/mark-on.png' '$OUT/hill-skip-2.png' null: 2>/dev/null && compare -metric AE '$OUT/mark-off.png' '$OUT/hill-skip-2.png' null: 2>/dev/null"
+# Some eight seconds after the stop it blinks, half a second on and half
+# off: a picture taken when the player says it drew the mark shows it, one
+# taken when it says it took it away does not. A screenshot may take longer
+# than half a second on a loaded machine, so each is tried for a few blinks.
+seen_on=no seen_off=no
+for blink in 1 2 3 4 5 6; do
+  wait_event 'mark on' || break
+  grab_client "$OUT/mark-on.png"
+  same_picture "$OUT/mark-on.png" "$OUT/hill-skip-2.png" || seen_on=yes
+  wait_event 'mark off' || break
+  grab_client "$OUT/mark-off.png"
+  same_picture "$OUT/mark-off.png" "$OUT/hill-skip-2.png" && seen_off=yes
+  [ $seen_on = yes ] && [ $seen_off = yes ] && break
+done
+check "the click-wait mark blinks while the story waits (on: $seen_on, off: $seen_off)" \
+  test "$seen_on$seen_off" = yesyes
 
 # ---- The text hidden ----------------------------------------------------------
 advance key h
