@@ -49,6 +49,7 @@ close_question_no() {
     return 1
   fi
   shot "$OUT/question-$name.png"
+  unsee_event
   answer_box alt+n || return 1
   shot "$OUT/after-$name.png"
   kill -0 "$PLAYER_PID" 2>/dev/null && same_picture "$OUT/before-$name.png" "$OUT/after-$name.png"

@@ -29,7 +29,9 @@
 #   box_window              the id of the player's box or menu on top
 #   advance CMD...          act, then wait_stopped
 #   answer_box KEY [ends]   waits for a box, answers it with KEY, waits for
-#                           the player to come to rest (not when it ENDS it)
+#                           the player to come to rest or the next box (not
+#                           when the answer ENDS the player)
+#   unsee_event             the line wait_event saw last counts as new again
 #   open_menu X Y           the menu by a right click at X Y; waits for it
 #   wait_until CMD...       polls CMD until it succeeds (at most 60 s)
 #   client_size_is WxH      the player's client area has that size
@@ -273,8 +275,15 @@ answer_box() {
   [ -n "$box" ] && xdotool windowactivate --sync "$box" 2>/dev/null
   xdotool key "$key"
   [ -n "$ends" ] && return 0
-  wait_event 'box closed' && wait_stopped && focus_player
+  wait_event 'box closed' || return 1
+  # At rest, or a box that follows this one, left for the next answer_box.
+  wait_event 'stopped|box open' || return 1
+  if [ "$(sed -n "${EV_MARK}p" "$QORIX_EVENT_LOG")" = "box open" ]; then EV_MARK=$((EV_MARK - 1)); fi
+  focus_player
 }
+
+# The box that wait_event has just seen open is left for answer_box.
+unsee_event() { EV_MARK=$((EV_MARK - 1)); }
 
 # Opens the menu with the right button at X Y of the screen.
 open_menu() {
