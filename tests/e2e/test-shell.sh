@@ -167,7 +167,9 @@ focus_player
 wait_event ready
 act key F3
 wait_screen_size 640x480
-wait_event 'size 640x480'
+# The window keeps its 640x480 size: it only moves to the screen's corner.
+at_corner() { local x y; read -r x y _ _ <<<"$(client_geometry "$PLAYER_WIN")"; [ "$x $y" = "0 0" ]; }
+wait_until at_corner
 act key alt+F4
 check "the close box asks" wait_event 'box open'
 xdotool windowactivate --sync "$(box_window)" 2>/dev/null
