@@ -150,13 +150,17 @@ check "Ctrl held on unread text goes on one stop only and stays there" one_stop_
 # off: a picture taken when the player says it drew the mark shows it, one
 # taken when it says it took it away does not. A screenshot may take longer
 # than half a second on a loaded machine, so each is tried for a few blinks.
+read -r mx my _ _ <<<"$(client_geometry "$PLAYER_WIN")"
+quick_grab() { import -window root -crop "640x480+$mx+$my" +repage -depth 8 "$1" 2>/dev/null; }
 seen_on=no seen_off=no
 for blink in 1 2 3 4 5 6; do
+  events_mark
   wait_event 'mark on' || break
-  grab_client "$OUT/mark-on.png"
+  quick_grab "$OUT/mark-on.png"
   same_picture "$OUT/mark-on.png" "$OUT/hill-skip-2.png" || seen_on=yes
+  events_mark
   wait_event 'mark off' || break
-  grab_client "$OUT/mark-off.png"
+  quick_grab "$OUT/mark-off.png"
   same_picture "$OUT/mark-off.png" "$OUT/hill-skip-2.png" && seen_off=yes
   [ $seen_on = yes ] && [ $seen_off = yes ] && break
 done
