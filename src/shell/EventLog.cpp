@@ -7,10 +7,10 @@
 
 namespace {
 
-const QString& LogPath()
+// Read at each use (a getenv), so that a test may set it for one window.
+QString LogPath()
 {
-    static const QString path = qEnvironmentVariable("QORIX_EVENT_LOG");
-    return path;
+    return qEnvironmentVariable("QORIX_EVENT_LOG");
 }
 
 // Writes "open" once the window is exposed on the screen (not merely shown
@@ -64,8 +64,9 @@ bool EventLogOn()
 
 void LogEvent(const QString& line)
 {
-    if (!EventLogOn()) return;
-    QFile log(LogPath());
+    const QString path = LogPath();
+    if (path.isEmpty()) return;
+    QFile log(path);
     if (log.open(QIODevice::Append | QIODevice::Text)) log.write(line.toUtf8() + "\n");
 }
 
