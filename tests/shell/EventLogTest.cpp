@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <fstream>
 
 #include "common/Doubles.h"
@@ -13,11 +14,14 @@
 
 namespace {
 
-std::vector<std::string> ReadLines(const QString& path)
+// The lines of the log; without the window's size and the blinking mark,
+// which come from timers of their own, unless ALL.
+std::vector<std::string> ReadLines(const QString& path, bool all = false)
 {
     std::vector<std::string> lines;
     std::ifstream in(QFile::encodeName(path).toStdString());
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        if (all || (line.rfind("size ", 0) != 0 && line.rfind("mark ", 0) != 0)) lines.push_back(line);
     return lines;
 }
 
@@ -35,6 +39,9 @@ TEST_F(EventLog, StoppedWhenTheStoryTakesInputAgainAndOncePerRest)
     t.UseLines({"t", "a", ".t 100", "b", ".w", "c", ".w"});
     auto& f = *t.Form;
     f.show();
+    QCoreApplication::processEvents();
+    const std::vector<std::string> shown = ReadLines(Path, true);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "size 640x480"), shown.end()) << "the window's size once drawn";
     const auto tick = [&] { f.Dispatch(TMainForm::EventKind::Tick, [&] { f.WaitTimerTimer(); }); };
     tick();
     EXPECT_EQ(ReadLines(Path), (std::vector<std::string>{"ready", "stopped"}));
