@@ -22,6 +22,10 @@ finish() {
 trap finish EXIT
 xvfb_start 1024x768x24 || exit 1
 
+# The player's last state in the event log, leaving out its timers' lines.
+last_state() { grep -Ev '^(mark|size|mode|menu) ' "$QORIX_EVENT_LOG" | tail -n1; }
+at_rest_or_box() { last_state | grep -Eqx 'stopped|box open'; }
+
 # The box texts that are not errors: the bookmark notices and the close question.
 NOTICES='^(しおり「.」を、ここに挟みました。|しおり「.」の場所を見つけました。|終了しますか？)$'
 
@@ -55,7 +59,16 @@ for answer in 1 2 3; do
   check "answer $answer: no error box" sh -c "! grep -Ev '$NOTICES' '$LOG'"
   check "answer $answer: bookmarks were saved along the way" test "$(grep -c 'を、ここに挟みました' "$LOG")" -ge 10
   check "answer $answer: the save file keeps its 139 lines" test "$(wc -l <"$WORK/demo/demo.ssv")" -eq 139
-  # The bookmark saved last loads without an error.
+  # The quick keys may leave a run going or a notice open: the notices are
+  # answered until the player is at rest, then the bookmark saved last
+  # loads without an error.
+  until [ "$(last_state)" = stopped ]; do
+    wait_until at_rest_or_box || break
+    if [ "$(last_state)" = "box open" ]; then
+      EV_MARK=$(($(grep -n '^box open$' "$QORIX_EVENT_LOG" | tail -n1 | cut -d: -f1) - 1))
+      answer_box Return || break
+    fi
+  done
   before=$(wc -l <"$LOG")
   events_mark
   xdotool key --window "$PLAYER_WIN" l

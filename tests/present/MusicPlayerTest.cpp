@@ -181,13 +181,6 @@ std::vector<Span> Sounding(const std::vector<int16_t>& left, int threshold = 300
     return spans;
 }
 
-std::vector<double> GapsMs(const std::vector<Span>& spans)
-{
-    std::vector<double> gaps;
-    for (size_t i = 1; i < spans.size(); ++i) gaps.push_back(FramesToMs(spans[i].First - spans[i - 1].Last));
-    return gaps;
-}
-
 int Peak(const std::vector<int16_t>& left)
 {
     int peak = 0;
