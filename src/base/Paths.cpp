@@ -162,6 +162,15 @@ std::string AbsolutePath(const std::string& path)
     return folder + path;
 }
 
+std::string CanonicalPath(const std::string& path)
+{
+    if (path.empty()) return path;
+    std::error_code ec;
+    const std::filesystem::path canonical = std::filesystem::canonical(AbsolutePath(path), ec);
+    if (ec || canonical.empty()) return AbsolutePath(path);
+    return canonical.native();
+}
+
 std::string ScenarioFileExt(const std::string& name)
 {
     const std::vector<size_t> starts = PieceStarts(name, true);

@@ -13,6 +13,11 @@ std::string LowerAscii(std::string s);
 // two spellings of one file stay two texts.
 std::string AbsolutePath(const std::string& path);
 
+// The one name of an existing file: absolute, without "." or ".." parts or
+// links between folders, as the recent list keeps it. A path that cannot be
+// resolved (gone, unreadable folders) is only made absolute.
+std::string CanonicalPath(const std::string& path);
+
 // Scenarios were written on Windows: in a name built from one, a "\" that is a
 // character of its own separates folders as "/" does. The second byte of a
 // two-byte Shift-JIS character (ソ is 83 5C) is never one.

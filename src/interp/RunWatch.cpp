@@ -6,7 +6,7 @@
 #include "scenario/Loading.h"
 
 TRunWatch::TRunWatch(TStory& form)
-    : form_(form), waitedAtStart_(form.Screen.WaitedMilliseconds), start_(std::chrono::steady_clock::now())
+    : form_(form), waitedAtStart_(form.Screen.WaitedMilliseconds), start_(form.Screen.Now())
 {
 }
 
@@ -25,7 +25,7 @@ void TRunWatch::CheckLength()
                  "行を超えて進みました。止めたところ: ",
              at);
     const long long worked =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count() -
+        std::chrono::duration_cast<std::chrono::milliseconds>(form_.Screen.Now() - start_).count() -
         (form_.Screen.WaitedMilliseconds - waitedAtStart_);
     if (worked > form_.MostWorkPerRun)
         Stop("シナリオが読み手を待つ行に来ないまま、" + std::to_string(form_.MostWorkPerRun / 1000.0).substr(0, 4) +

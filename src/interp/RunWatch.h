@@ -23,7 +23,8 @@ class TStory;
 // A run whose state never repeats (a counter over many flags) is caught by
 // its length instead: more lines than any story executes between two stops,
 // or more seconds of work (its waits not counted) than a reader would sit
-// through with a window that cannot repaint meanwhile.
+// through with a window that cannot repaint meanwhile. Seconds are read
+// from the player's clock (TPlayer::Now), which tests set.
 class TRunWatch {
 public:
     explicit TRunWatch(TStory& form);

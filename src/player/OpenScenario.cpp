@@ -51,8 +51,9 @@ void TPlayer::OpenScenario()
     }
     // The path a bookmark stores for each picture and track begins with the
     // folder; from the working folder of the moment it would lead nowhere
-    // once the player is started from another one.
-    ScenarioPath = AbsolutePath(ScenarioPath);
+    // once the player is started from another one. One file has one name
+    // in the recent list, however it was typed ("../story.snr", a link).
+    ScenarioPath = CanonicalPath(ScenarioPath);
     ScenarioFolder = ExtractFilePath(ScenarioPath);
     Recent.PutOnTop(ScenarioPath);
     stage_.Changed();

@@ -59,6 +59,27 @@ struct AudioApi {
 // the environment names another.
 const char* const kMixerLibrary = "libSDL2_mixer-2.0.so.0";
 
+// ALSA prints every failed try of SDL's ALSA driver on standard error
+// ("ALSA lib pcm.c: ... Unknown PCM default" eight times on a machine
+// without a sound card) before SDL goes on to its next driver, which then
+// plays or stays silent as the player wants. SDL loads ALSA's library by
+// its name, so setting ALSA's error handler in it beforehand quiets them;
+// only the messages change, never which device plays.
+void QuietAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa()
+{
+    static const bool done = [] {
+        void* lib = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+        if (!lib) return false;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        auto set = reinterpret_cast<int (*)(Handler)>(::dlsym(lib, "snd_lib_error_set_handler"));
+        if (set) set(QuietAlsaMessage);
+        return set != nullptr;
+    }();
+    (void)done;
+}
+
 std::atomic<bool> g_audioAsked{false};
 
 // Loads the audio stack once; null when it is not there.
@@ -197,6 +218,7 @@ private:
 
     static bool TryOpen()
     {
+        QuietAlsa();
         if (Audio()->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         Audio()->Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3 | MIX_INIT_MID);
         if (Audio()->Mix_OpenAudioDevice(kFrequency, AUDIO_S16SYS, kChannels, kChunkFrames, nullptr, 0) != 0) {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QFontMetrics>
@@ -13,6 +14,7 @@
 #include "base/Errors.h"
 #include "base/Sjis.h"
 #include "shell/ChangeDisplay.h"
+#include "shell/EventLog.h"
 #include "shell/RealPlatform.h"
 #include "shell/RunScheduler.h"
 #include "shell/StageView.h"
@@ -42,6 +44,10 @@ TMainForm::TMainForm(const Services& services, QWidget* parent)
     Scheduler->OnJobEnded = [this] { RunHeldEvents(); };
     CreateComponents();
     CreateMenu();
+    if (EventLogOn()) {
+        LogShownAndHidden(PopupMenu, QStringLiteral("menu"));
+        for (QMenu* m : PopupMenu->findChildren<QMenu*>()) LogShownAndHidden(m, QStringLiteral("menu"));
+    }
     SyncView();
     // Start-up may open a scenario whose first lines fade or pause: as a job,
     // its waits let the window be shown meanwhile.
@@ -211,7 +217,7 @@ void TMainForm::CreateComponents()
 void TMainForm::Dispatch(EventKind kind, std::function<void()> handler)
 {
     // The reader did something (the lock's tick is no input): the mark waits anew.
-    if (kind != EventKind::Tick) readerActed_ = true;
+    if (kind != EventKind::Tick) readerActed_ = restPending_ = true;
     if (Scheduler->Busy()) {
         // The one thread is in the middle of a run that waits: a second run
         // must not start inside it. The reader's clicks fall under the input
@@ -295,7 +301,10 @@ void TMainForm::SyncView()
         // pointer's highlight keeps working as the buttons come and go.
         button->setEnabled(state->Enabled || !state->Visible);
     }
-    if (!Player.WaitingForClick() || Scheduler->Busy()) WaitMark->setVisible(false);
+    if ((!Player.WaitingForClick() || Scheduler->Busy()) && !WaitMark->isHidden()) {
+        WaitMark->setVisible(false);
+        LogEvent(QStringLiteral("mark off"));
+    }
     if (Gamen->Picture.cacheKey() != Player.Screen.Gamen.cacheKey()) {
         Gamen->Picture = Player.Screen.Gamen;
         Gamen->update();
@@ -334,6 +343,18 @@ void TMainForm::SyncView()
         recent[n]->setText(shown);
     }
     if (Scaled()) StageView->update();
+    if (EventLogOn()) {
+        const std::pair<const char*, bool> modes[] = {{"skip", Player.Skipping()},
+                                                      {"auto", Player.Reading.AutoOn},
+                                                      {"history", Player.HistoryOpen()},
+                                                      {"hidden", hidden}};
+        for (size_t i = 0; i < std::size(modes); ++i) {
+            if (modesLogged_[i] == modes[i].second) continue;
+            modesLogged_[i] = modes[i].second;
+            LogEvent(QStringLiteral("mode %1 %2").arg(QLatin1String(modes[i].first),
+                                                       modes[i].second ? QStringLiteral("on") : QStringLiteral("off")));
+        }
+    }
 }
 
 void TMainForm::PaintFrame(const std::string&)
@@ -374,9 +395,25 @@ void TMainForm::WaitTimerTimer()
         draining_ = true;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         draining_ = false;
+        restPending_ = true;
     }
     Player.UnlockInput();
     SyncView();
+}
+
+void TMainForm::NoteRest()
+{
+    if (!restPending_ || !EventLogOn() || Scheduler->Busy() || Player.InputLocked || argumentPending_ ||
+        !isVisible())
+        return;
+    restPending_ = false;
+    // What the line announces is on the screen: drawn now, and the display
+    // server has taken it before the line is written.
+    repaint();
+    QGuiApplication::sync();
+    if (!readyLogged_) LogEvent(QStringLiteral("ready"));
+    readyLogged_ = true;
+    LogEvent(QStringLiteral("stopped"));
 }
 
 void TMainForm::RequestClose()
@@ -418,6 +455,13 @@ void TMainForm::resizeEvent(QResizeEvent* e)
     FormResize();
     if (fullScreenPanel_) MainPanel->move(*fullScreenPanel_);
     UpdateStageView();
+    // Once drawn at the new size.
+    if (EventLogOn())
+        QTimer::singleShot(0, this, [this] {
+            repaint();
+            QGuiApplication::sync();
+            LogEvent(QStringLiteral("size %1x%2").arg(width()).arg(height()));
+        });
 }
 
 void TMainForm::keyPressEvent(QKeyEvent* e)
@@ -520,9 +564,11 @@ void TMainForm::AfterJobs()
         readLinesKept_.start();
         Player.Guarded([this] { Player.SaveReadLines(); });
     }
-    if (!Player.WaitingForClick() || SelfAdvanceTimer->isActive()) return;
-    if (Player.Skipping()) SelfAdvanceTimer->start(40);
-    else if (Player.Reading.AutoOn) SelfAdvanceTimer->start(Player.AutoDelayForPage());
+    if (Player.WaitingForClick() && !SelfAdvanceTimer->isActive()) {
+        if (Player.Skipping()) SelfAdvanceTimer->start(40);
+        else if (Player.Reading.AutoOn) SelfAdvanceTimer->start(Player.AutoDelayForPage());
+    }
+    NoteRest();
 }
 
 void TMainForm::MarkTick()
@@ -548,6 +594,11 @@ void TMainForm::MarkTick()
     if (WaitMark->isHidden() == want) {
         WaitMark->setVisible(want);
         if (Scaled()) StageView->update();
+        if (EventLogOn()) {
+            repaint();
+            QGuiApplication::sync();
+            LogEvent(want ? QStringLiteral("mark on") : QStringLiteral("mark off"));
+        }
     }
 }
 

@@ -232,6 +232,12 @@ private:
     void CreateReadingMenu();
     // After the jobs: skip and auto mode take their next step, the mark its time.
     void AfterJobs();
+    // With an event log (shell/EventLog.h): the story is at rest and takes
+    // input again after something happened; the screen is drawn, then logged.
+    void NoteRest();
+    bool restPending_ = true;
+    bool readyLogged_ = false;
+    std::array<bool, 4> modesLogged_{};  // skip, auto, history, hidden as last logged
     void PopupAtCentre();
     void SetBorderless(bool on);
     // Shows the scaled view when the client area asks for it.

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "shell/AboutBox.h"
+#include "shell/EventLog.h"
 #include "widgets/JpegImage.h"
 #include "shell/RunScheduler.h"
 
@@ -48,12 +49,14 @@ public:
     {
         LogMessage(text);
         QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), text, QMessageBox::Ok, owner_);
+        LogShownAndHidden(&box, QStringLiteral("box"));
         box.exec();
     }
     bool AskYesNo(const QString& text) override
     {
         LogMessage(text);
         QMessageBox box(QMessageBox::NoIcon, kTitle, text, QMessageBox::Yes | QMessageBox::No, owner_);
+        LogShownAndHidden(&box, QStringLiteral("box"));
         return box.exec() == QMessageBox::Yes;
     }
     std::optional<std::string> ChooseScenarioFile() override
@@ -63,12 +66,16 @@ public:
                                QStringLiteral("全てのファイル (*)")});
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        LogShownAndHidden(&dialog, QStringLiteral("dialog"));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         return QFile::encodeName(dialog.selectedFiles().first()).toStdString();
     }
     void ShowAbout() override
     {
-        if (!about_) about_ = std::make_unique<TAboutBox>(owner_);
+        if (!about_) {
+            about_ = std::make_unique<TAboutBox>(owner_);
+            LogShownAndHidden(about_.get(), QStringLiteral("box"));
+        }
         about_->exec();
     }
 
@@ -125,5 +132,28 @@ std::string FindProgramFolder()
     if (state.isEmpty()) state = QDir::homePath() + QStringLiteral("/.local/state");
     QString folder = state + QStringLiteral("/qorix");
     QDir().mkpath(folder);
+    return QFile::encodeName(folder).toStdString() + "/";
+}
+
+std::string PrepareReadingFolder(const QString& dataHome)
+{
+    QString data = dataHome.isEmpty() ? qEnvironmentVariable("XDG_DATA_HOME") : dataHome;
+    if (data.isEmpty()) data = QDir::homePath() + QStringLiteral("/.local/share");
+    const QString folder = data + QStringLiteral("/qorix/reading");
+    QDir().mkpath(folder);
+    const QString oldFolder = data + QStringLiteral("/Qorix/reading");
+    const QFileInfo oldInfo(oldFolder);
+    // On a file system blind to letter case the two names are one folder.
+    if (oldInfo.isDir() && oldInfo.canonicalFilePath() != QFileInfo(folder).canonicalFilePath()) {
+        for (const QFileInfo& f : QDir(oldFolder).entryInfoList(QDir::Files | QDir::Hidden)) {
+            const QString target = folder + QLatin1Char('/') + f.fileName();
+            if (QFileInfo::exists(target)) continue;
+            if (!QFile::rename(f.absoluteFilePath(), target) && QFile::copy(f.absoluteFilePath(), target))
+                QFile::remove(f.absoluteFilePath());
+        }
+        // Gone when nothing is left in them.
+        QDir().rmdir(oldFolder);
+        QDir().rmdir(data + QStringLiteral("/Qorix"));
+    }
     return QFile::encodeName(folder).toStdString() + "/";
 }

@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QFile>
-#include <QStandardPaths>
 #include <QIcon>
 #include <QMessageBox>
 #include <QScreen>
@@ -13,6 +12,7 @@
 #include "tools/Checker.h"
 #include "tools/Explorer.h"
 #include "tools/Headless.h"
+#include "shell/CommandLine.h"
 #include "shell/Demo.h"
 #include "shell/MainForm.h"
 #include "shell/RealPlatform.h"
@@ -57,18 +57,27 @@ int Explore(int argc, char** argv)
     return RunExplore(argv[2], std::cout, std::cerr);
 }
 
+// Qt warns on every start when the session has no runtime folder (a root
+// shell, a login without systemd) and then uses one of its own, which is all
+// the player needs; the reader can do nothing about it. Other messages pass.
+QtMessageHandler g_qtMessages = nullptr;
+
+void QtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
+    if (g_qtMessages) g_qtMessages(type, context, text);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-        std::cout << "usage: qorix [FILE | --demo]              play a scenario (.snr) or read a text (.txt)\n"
-                     "       qorix --headless FILE [INPUT...]  play without a window, print what is shown\n"
-                     "       qorix --check FILE...             report what is wrong in scenarios, by line\n"
-                     "       qorix --explore FILE              follow every path of answers and flags\n"
-                     "See qorix(1).\n";
-        return 0;
-    }
+    // Usage, version and unknown options are answered here, before Qt looks
+    // for a display: no window opens for them.
+    if (const int status = AnswerOnTerminal(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+        status >= 0)
+        return status;
+    g_qtMessages = qInstallMessageHandler(QtMessage);
     if (argc > 1 && std::string(argv[1]) == "--headless") return Headless(argc, argv);
     if (argc > 1 && std::string(argv[1]) == "--check") return Check(argc, argv);
     if (argc > 1 && std::string(argv[1]) == "--explore") return Explore(argc, argv);
@@ -88,8 +97,7 @@ int main(int argc, char** argv)
             services.Argument = argv[1];
         services.ArgumentAfterFirstFrame = true;
         // The reader's own reading state, apart from the story's folder.
-        const QString state = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        if (!state.isEmpty()) services.StateFolder = QFile::encodeName(state + QStringLiteral("/reading/")).toStdString();
+        services.StateFolder = PrepareReadingFolder();
         TMainForm form(services);
         form.LoadPreferences();
         // The window opens as the reader left it, the first time in the

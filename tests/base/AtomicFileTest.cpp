@@ -464,12 +464,17 @@ TEST_F(SharedFile, TwoProcessesChangingAlternatelyLoseNothing)
 TEST_F(SharedFile, LockWaitsForItsHolderAndGivesUpOnOneThatStopped)
 {
     const std::string path = Dir + "s.ssv";
-    int held[2];
+    // The holder keeps the lock until told to let go, however slow this
+    // process is; it lets go a little after, so the lock below is waiting.
+    int held[2], release[2];
     ASSERT_EQ(pipe(held), 0);
+    ASSERT_EQ(pipe(release), 0);
     const pid_t child = fork();
     if (child == 0) {
         const FolderLock lock(path);
         (void)!write(held[1], "x", 1);
+        char go;
+        (void)!read(release[0], &go, 1);
         usleep(300 * 1000);
         Put(Dir + "released", "");
         _exit(0);
@@ -482,13 +487,13 @@ TEST_F(SharedFile, LockWaitsForItsHolderAndGivesUpOnOneThatStopped)
     } catch (const EFCreateError& e) {
         EXPECT_EQ(e.Message(), "ﾌｧｲﾙ " + path + " は他のプログラムが書き込み中のため、書き込めません");
     }
+    (void)!write(release[1], "x", 1);
     {
-        const FolderLock lock(path);
+        const FolderLock lock(path, std::chrono::seconds(60));
         EXPECT_TRUE(fs::exists(Dir + "released")) << "taken before the holder let go";
     }
     waitpid(child, nullptr, 0);
-    close(held[0]);
-    close(held[1]);
+    for (int fd : {held[0], held[1], release[0], release[1]}) close(fd);
 }
 
 } // namespace

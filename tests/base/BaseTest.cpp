@@ -267,6 +267,31 @@ TEST(Paths, AbsolutePathPutsTheWorkingFolderBeforeARelativeOne)
     EXPECT_EQ(AbsolutePath(""), "");
 }
 
+TEST(Paths, CanonicalPathIsTheOneNameOfAnExistingFile)
+{
+    char tmpl[] = "/tmp/qorix-canon-XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    std::filesystem::create_directories(dir + "/a/b");
+    std::ofstream(dir + "/a/s.snr") << "T\r\n";
+    std::filesystem::create_directory_symlink(dir + "/a", dir + "/link");
+    const std::string real = std::filesystem::canonical(dir).native() + "/a/s.snr";
+    const std::string cwd = std::filesystem::current_path().native();
+    std::filesystem::current_path(dir + "/a/b");
+    const struct {
+        const char* what;
+        std::string path, want;
+    } cases[] = {
+        {"up from the working folder", "../s.snr", real},
+        {"dots in an absolute path", dir + "/a/./b/../s.snr", real},
+        {"through a link", dir + "/link/s.snr", real},
+        {"a missing file is only made absolute", "../gone.snr", std::filesystem::canonical(dir).native() + "/a/b/../gone.snr"},
+        {"empty", "", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CanonicalPath(c.path), c.want) << c.what;
+    std::filesystem::current_path(cwd);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Sjis, ConvertsAndStepsOverBadBytes)
 {
     EXPECT_EQ(SjisToUtf8("\x82\xa0\x81\x40"), "あ　");

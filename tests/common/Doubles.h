@@ -133,7 +133,7 @@ struct TestWindow {
     std::unique_ptr<TMainForm> Form;
     // Builds the window (start-up runs); argument as on the command line.
     TMainForm& Create(const std::string& argument = "");
-    // Sets ScenarioLines, resets the player as an open does, and leaves it
+    // Sets the script, resets the player as an open does, and leaves it
     // ready for the first click.
     void UseLines(const std::vector<std::string>& lines);
     std::vector<std::string> Captions() const;
@@ -155,7 +155,7 @@ struct TestPlayer {
     std::unique_ptr<TPlayer> Player;
     // Builds the player and starts it as the window's start-up does.
     TPlayer& Create();
-    // Sets ScenarioLines, resets the player as an open does, and leaves it
+    // Sets the script, resets the player as an open does, and leaves it
     // ready for the first click.
     void UseLines(const std::vector<std::string>& lines);
     std::vector<std::string> Captions() const;

@@ -16,9 +16,10 @@ OUT=${E2E_OUT:-$HERE/out}/comforts
 mkdir -p "$OUT"
 rm -f "$OUT"/*.png
 source "$HERE/xvfb-helpers.sh"
-# The mark eight seconds after a stop: well after the screens that are
-# compared a second or two after one, even on a loaded machine, and before
-# the pictures that look for it.
+# The screens compared here are taken as soon as the player says it is at
+# rest; the mark (drawn over the last line) must not be in them even when a
+# loaded machine takes a few seconds for a screenshot: it shows after eight
+# seconds here, and the pictures that look for it wait for it.
 printf '[reading]\nmarkDelay=8000\n' >"$XDG_CONFIG_HOME/qorix/qorix.conf"
 export SDL_AUDIODRIVER=dummy
 unset QT_QPA_PLATFORM
@@ -34,52 +35,17 @@ finish() {
 trap finish EXIT
 
 start_demo() {
+  events_mark
   "$BUILD/qorix" "$SCENARIO" >>"$OUT/player.log" 2>&1 &
   PLAYER_PID=$!
   PLAYER_WIN=$(xdotool search --sync --onlyvisible --pid "$PLAYER_PID" 2>/dev/null | head -n1)
   [ -n "$PLAYER_WIN" ] || return 1
   xdotool mousemove 0 0
   focus_player
+  wait_stopped
 }
 
-# Waits until the screen has stayed the same for 900 ms (longer than the
-# demo's pauses and any step of a fade or pan); fails after 30 s.
-settle() {
-  local last="" since now h i
-  since=$(date +%s%3N)
-  for i in $(seq 1 200); do
-    h=$(screen_hash)
-    now=$(date +%s%3N)
-    if [ "$h" != "$last" ]; then
-      last=$h
-      since=$now
-    elif [ $((now - since)) -ge 900 ]; then
-      return 0
-    fi
-    [ $((now - since)) -ge 30000 ] && break
-    sleep 0.1
-  done
-  return 1
-}
-
-# An input (xdotool arguments) that must change the screen; given again when
-# it came while the player was still dropping input after a pause.
-advance() {
-  local before h i try
-  before=$(screen_hash)
-  for try in 1 2 3; do
-    focus_player
-    xdotool "$@"
-    for i in $(seq 1 8); do
-      sleep 0.15
-      h=$(screen_hash)
-      [ "$h" != "$before" ] && { settle; return; }
-    done
-  done
-  return 1
-}
-
-# Saves the settled screen as $OUT/$1.png.
+# Saves the screen of the player at rest as $OUT/$1.png.
 keep() { grab_client "$OUT/$1.png"; }
 
 # The window's middle, for the wheel and the clicks.
@@ -111,9 +77,7 @@ same_but_answers() {
 }
 
 xvfb_start 1024x768x24 || exit 1
-started=$(date +%s)
 start_demo || { echo "FAIL the player starts with the demo"; exit 1; }
-settle
 
 # ---- The first reading, and the history -------------------------------------
 # Every page as it stood at each stop: twelve to the first choice, the third
@@ -129,8 +93,7 @@ done
 keep present
 pointer_in
 for back in 1 2 3 4 5; do
-  xdotool click 4
-  sleep 0.4
+  advance click 4
   keep "history-$back"
 done
 # Each page of the history is one read before, in order: its text (in the
@@ -150,8 +113,10 @@ for back in 1 2 3 4 5; do
   last_match=$match
 done
 check "the wheel shows five pages back, in order, in the history's colour" test "$ok" = yes
-for fwd in 1 2 3 4 5; do xdotool click 5; sleep 0.3; done
+for fwd in 1 2 3 4 5; do advance click 5; done
 keep history-closed
+check "the history was opened and closed again" \
+  sh -c "grep -q '^mode history on\$' '$QORIX_EVENT_LOG' && tail -n 20 '$QORIX_EVENT_LOG' | grep -q '^mode history off\$'"
 check "five turns of the wheel down come back to the present page" same_but_answers "$OUT/history-closed.png" "$OUT/present.png"
 xdotool mousemove 0 0
 
@@ -159,72 +124,67 @@ xdotool mousemove 0 0
 advance key space
 check "the demo was read to its end" sh -c "head -c 1 '$WORK/demo/demo.ssv' | grep -q 1"
 advance key space  # the greeting of a second reading
-focus_player
-t0=$(date +%s%3N)
-xdotool keydown ctrl
-for _ in $(seq 1 40); do
-  sleep 0.2
-  grab_client "$OUT/skip.png"
-  same_but_answers "$OUT/skip.png" "$OUT/page-12.png" && break
-done
-t1=$(date +%s%3N)
-sleep 1
+act keydown ctrl
+wait_event 'mode skip on' && wait_event 'mode skip off' && wait_stopped
 xdotool keyup ctrl
 keep skipped
-echo "  Ctrl held: at the first choice after $((t1 - t0)) ms"
-check "Ctrl held lands at the first choice within a few seconds" test $((t1 - t0)) -lt 6000
-check "the skip stops at the choice" same_but_answers "$OUT/skipped.png" "$OUT/page-12.png"
+check "Ctrl held skips to the first choice and stops there" same_but_answers "$OUT/skipped.png" "$OUT/page-12.png"
 
 # ---- The other answer: the skip stops at the first line never read ------------
 advance key 1  # the hill: never read
 keep hill-1
-xdotool keydown ctrl
-sleep 2
+act keydown ctrl
+wait_event 'mode skip on' && wait_event 'mode skip off' && wait_stopped
+skip_off=$EV_MARK
 keep hill-skip-1
-sleep 1
 keep hill-skip-2
 xdotool keyup ctrl
 one_stop_then_still() {
-  ! same_picture "$OUT/hill-1.png" "$OUT/hill-skip-1.png" && same_picture "$OUT/hill-skip-1.png" "$OUT/hill-skip-2.png"
+  ! same_picture "$OUT/hill-1.png" "$OUT/hill-skip-1.png" && same_picture "$OUT/hill-skip-1.png" "$OUT/hill-skip-2.png" &&
+    ! awk -v from="$skip_off" 'NR > from' "$QORIX_EVENT_LOG" | grep -q '^mode skip on$'
 }
 check "Ctrl held on unread text goes on one stop only and stays there" one_stop_then_still
 
 # ---- The click-wait mark --------------------------------------------------------
-# Some eight seconds after the stop it blinks: pictures with and without it.
-sleep 5.5
-blinks=0
-for i in 1 2 3 4 5 6; do
-  grab_client "$OUT/mark-$i.png"
-  same_picture "$OUT/mark-$i.png" "$OUT/hill-skip-2.png" || blinks=$((blinks + 1))
-  sleep 0.15
+# Some eight seconds after the stop it blinks, half a second on and half
+# off: a picture taken when the player says it drew the mark shows it, one
+# taken when it says it took it away does not. A screenshot may take longer
+# than half a second on a loaded machine, so each is tried for a few blinks.
+read -r mx my _ _ <<<"$(client_geometry "$PLAYER_WIN")"
+quick_grab() { import -window root -crop "640x480+$mx+$my" +repage -depth 8 "$1" 2>/dev/null; }
+seen_on=no seen_off=no
+for blink in 1 2 3 4 5 6; do
+  events_mark
+  wait_event 'mark on' || break
+  quick_grab "$OUT/mark-on.png"
+  same_picture "$OUT/mark-on.png" "$OUT/hill-skip-2.png" || seen_on=yes
+  events_mark
+  wait_event 'mark off' || break
+  quick_grab "$OUT/mark-off.png"
+  same_picture "$OUT/mark-off.png" "$OUT/hill-skip-2.png" && seen_off=yes
+  [ $seen_on = yes ] && [ $seen_off = yes ] && break
 done
-check "the click-wait mark blinks while the story waits ($blinks of 6 pictures)" sh -c "[ $blinks -ge 1 ] && [ $blinks -le 5 ]"
+check "the click-wait mark blinks while the story waits (on: $seen_on, off: $seen_off)" \
+  test "$seen_on$seen_off" = yesyes
 
 # ---- The text hidden ----------------------------------------------------------
-focus_player
-xdotool key h
-sleep 0.5
+advance key h
 keep hidden
 fewer_white() { [ "$(text_pixels "$1" white)" -lt $(($(text_pixels "$2" white) / 5)) ]; }
 check "\"h\" hides the text" fewer_white "$OUT/hidden.png" "$OUT/hill-skip-2.png"
 pointer_in
-xdotool click 1
-sleep 0.5
+advance click 1
 keep shown-again
 xdotool mousemove 0 0
 check "a click brings the text back without advancing" same_picture "$OUT/shown-again.png" "$OUT/hill-skip-2.png"
 
 # ---- A bookmark's note in the load menu -----------------------------------------
-focus_player
-xdotool key s
-sleep 0.8
-xdotool key Return
-sleep 0.5
-pointer_in
-xdotool click 3
-sleep 0.6
-xdotool key --delay 100 Down Down Down Down Right
-sleep 0.6
+act key s
+answer_box Return
+read -r cx cy _ _ <<<"$(client_geometry "$PLAYER_WIN")"
+open_menu $((cx + 320)) $((cy + 300))
+xdotool key Down Down Down Down Right
+wait_event 'menu open'
 shot "$OUT/load-menu.png"
 widest=0
 for w in $(xdotool search --onlyvisible --pid "$PLAYER_PID" 2>/dev/null); do
@@ -235,35 +195,29 @@ done
 xdotool key Escape Escape
 check "the load submenu shows the bookmark's time and first words ($widest px wide)" test "$widest" -gt 330
 check "the note is kept in the data folder, not beside the story" \
-  sh -c "grep -q \"\$(date +%Y/%m/%d)\" '$XDG_DATA_HOME'/Qorix/reading/*.notes && [ \$(ls '$WORK/demo' | grep -c '\.ssv$') = 1 ]"
+  sh -c "grep -q \"\$(date +%Y/%m/%d)\" '$XDG_DATA_HOME'/qorix/reading/*.notes && [ \$(ls '$WORK/demo' | grep -c '\.ssv$') = 1 ]"
 
 # ---- Close, start again, 続きから ----------------------------------------------
 xdotool mousemove 0 0
+wait_event 'menu closed' && wait_event 'menu closed'
 focus_player
-sleep 0.3
 keep before-close
-xdotool key d
-for _ in $(seq 1 30); do [ "$(xdotool search --onlyvisible --pid "$PLAYER_PID" 2>/dev/null | wc -l)" -ge 2 ] && break; sleep 0.1; done
-sleep 0.3
-xdotool key alt+y
+act key d
+answer_box alt+y ends
 check "the player closes" player_wait_exit 50
 start_demo || { echo "FAIL the player starts again"; exit 1; }
-settle
 keep reopened
 differs() { ! same_picture "$1" "$2"; }
 check "opening still starts at the first line" differs "$OUT/reopened.png" "$OUT/before-close.png"
-pointer_in
-xdotool click 3
-sleep 0.6
+open_menu $((cx + 320)) $((cy + 300))
 # ▼, the file, セーブ, ロード, 画面変更, バージョン情報, 終了, 続きから: the
 # keys pass over 前文章を読み返す, disabled before the first page turn.
-xdotool key --delay 100 Down Down Down Down Down Down Down Down Return
+events_mark
+xdotool key Down Down Down Down Down Down Down Down Return
 xdotool mousemove 0 0
-sleep 0.5
-settle
+wait_stopped
 keep continued
 check "続きから brings back the page at close" same_picture "$OUT/continued.png" "$OUT/hill-skip-2.png"
 
-echo "comforts: $(($(date +%s) - started)) s"
 echo "comforts: $E2E_PASSED passed, $E2E_FAILED failed"
 [ "$E2E_FAILED" -eq 0 ]

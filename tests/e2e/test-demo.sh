@@ -36,13 +36,8 @@ finish() {
 }
 trap finish EXIT
 
-# A screen is taken as settled when it has not changed for this long: longer
-# than any pause of the demo (.t 800 at most) and than the 800 ms after which
-# the player takes clicks again.
-STILL_MS=1300
-POLL_S=0.2
-
 start_demo() {
+  events_mark
   "$WORK/qorix" "$SCENARIO" >>"$OUT/player.log" 2>&1 &
   PLAYER_PID=$!
   PLAYER_WIN=$(xdotool search --sync --onlyvisible --pid "$PLAYER_PID" 2>/dev/null | head -n1)
@@ -50,47 +45,15 @@ start_demo() {
   # Keep the pointer off the window, so the answer buttons keep their colour.
   xdotool mousemove 0 0
   focus_player
+  wait_stopped
 }
 
-# Waits until the screen stays the same for STILL_MS; saves it as $OUT/$1.png
-# when a name is given. Fails after 40 s of change (a pan lasts about 5 s).
+# The screen as the player at rest shows it (every step waits for the player
+# to say so first); saves it as $OUT/$1.png when a name is given.
 settle() {
-  local last="" same_since now h i
-  same_since=$(date +%s%3N)
-  for i in $(seq 1 200); do
-    h=$(screen_hash)
-    now=$(date +%s%3N)
-    if [ "$h" != "$last" ]; then
-      last=$h
-      same_since=$now
-    elif [ $((now - same_since)) -ge "$STILL_MS" ]; then
-      [ -n "${1:-}" ] && convert -size 640x480 -depth 8 "rgb:$WORK/now.rgb" "$OUT/$1.png"
-      LAST_HASH=$h
-      return 0
-    fi
-    sleep "$POLL_S"
-  done
-  echo "  the screen did not settle" >&2
-  return 1
-}
-
-# Runs an input ($@, an xdotool command) on the settled screen and waits for
-# the screen to change and settle again. An input that changed nothing within
-# 3 s is given once more (the player drops input for a moment after a pause).
-advance() {
-  local before h i try
-  before=$(screen_hash)
-  for try in 1 2; do
-    focus_player
-    xdotool "$@"
-    for i in $(seq 1 15); do
-      sleep "$POLL_S"
-      h=$(screen_hash)
-      [ "$h" != "$before" ] && { settle; return; }
-    done
-  done
-  echo "  nothing changed after: $*" >&2
-  return 1
+  screen_hash >/dev/null || return 1
+  [ -n "${1:-}" ] && convert -size 640x480 -depth 8 "rgb:$WORK/now.rgb" "$OUT/$1.png"
+  return 0
 }
 
 key() { advance key "$1"; }
@@ -111,21 +74,14 @@ ANSWER_C=497
 # entry DOWN places down; with SUB, the entry SUB places down in that entry's
 # submenu.
 menu_pick() {
-  local down=$1 sub=${2:-0} cx cy before i
+  local down=$1 sub=${2:-0} cx cy
   read -r cx cy _ _ <<<"$(client_geometry "$PLAYER_WIN")"
-  focus_player
-  before=$(xdotool search --onlyvisible --pid "$PLAYER_PID" 2>/dev/null | wc -l)
-  xdotool mousemove $((cx + 320)) $((cy + 300)) click 3
-  for i in $(seq 1 30); do
-    [ "$(xdotool search --onlyvisible --pid "$PLAYER_PID" 2>/dev/null | wc -l)" -gt "$before" ] && break
-    sleep 0.1
-  done
-  sleep 0.3
-  xdotool key --delay 100 $(printf 'Down %.0s' $(seq 1 "$down"))
+  open_menu $((cx + 320)) $((cy + 300)) || return 1
+  xdotool key $(printf 'Down %.0s' $(seq 1 "$down"))
   if [ "$sub" -gt 0 ]; then
     xdotool key Right
-    sleep 0.3
-    [ "$sub" -gt 1 ] && xdotool key --delay 100 $(printf 'Down %.0s' $(seq 2 "$sub"))
+    wait_event 'menu open' || return 1
+    [ "$sub" -gt 1 ] && xdotool key $(printf 'Down %.0s' $(seq 2 "$sub"))
   fi
   xdotool key Return
 }
@@ -137,23 +93,6 @@ MENU_LOAD=4
 clicks() {
   local i
   for i in $(seq 1 "$1"); do key space || return 1; done
-}
-
-# A message box of the player shows, is answered with KEY and goes away.
-answer_box() {
-  local key=$1 i
-  for i in $(seq 1 50); do
-    [ "$(xdotool search --onlyvisible --pid "$PLAYER_PID" 2>/dev/null | wc -l)" -ge 2 ] && break
-    sleep 0.1
-  done
-  [ "$i" -lt 50 ] || { echo "  no message box" >&2; return 1; }
-  sleep 0.3
-  xdotool key "$key"
-  for i in $(seq 1 50); do
-    [ "$(xdotool search --onlyvisible --pid "$PLAYER_PID" 2>/dev/null | wc -l)" -le 1 ] && { focus_player; return 0; }
-    sleep 0.1
-  done
-  return 1
 }
 
 # Text lines and answer buttons: where font antialiasing may differ a little.
@@ -240,8 +179,7 @@ check_screen "\"r\" shows the full page before in silver, without the answers" r
 key space
 check_same "a click brings the page and its answers back" choice-back choice-three
 
-focus_player
-xdotool key s
+act key s
 check "\"s\" saves bookmark は and says so" answer_box Return
 check "the bookmark holds the pending choice" test "$(save_line 123)" = ABC
 check_same "saving leaves the screen as it was" choice-saved choice-three
@@ -266,9 +204,8 @@ settle blank
 check "the end writes global flag g00 into the save file" test "$(save_line 1 | cut -c1)" = 1
 
 # Quit: the close question, answered Yes.
-focus_player
-xdotool key d
-check "\"d\" asks to close; Yes ends the program" answer_box alt+y
+act key d
+check "\"d\" asks to close; Yes ends the program" answer_box alt+y ends
 check "the program has ended" player_wait_exit 50
 check "the recent list in the program's folder names the demo" test "$(head -n1 "$WORK/mepla.rdf" | tr -d '\r')" = "$SCENARIO"
 check "the working copy is written in the program's folder" test -s "$WORK/tempsnr"
@@ -276,8 +213,7 @@ check "the working copy is written in the program's folder" test -s "$WORK/temps
 # ---- Second run: the global flag greets, the bookmark takes us back ----------
 start_demo || { echo "FAIL the player starts again"; exit 1; }
 check_screen "global flag g00 from the save file: a greeting first" again
-focus_player
-xdotool key l
+act key l
 check "\"l\" loads bookmark は and says so" answer_box Return
 check_same "the bookmark brings the choice back as it was" choice-loaded choice-three
 
@@ -297,8 +233,7 @@ check_same "a click after the end starts the story again with the greeting" agai
 key space
 check_same "then its first page" open-2 open
 # The way to the choice is known by now: the bookmark takes us there.
-focus_player
-xdotool key l
+act key l
 answer_box Return
 check_same "bookmark は still leads to the choice of three" choice-three-2 choice-three
 click_at "$ANSWER_C" "$ANSWER_Y"

@@ -54,8 +54,9 @@ dpkg -x "$deb" "$WORK/root"
 export XDG_DATA_HOME=$WORK/data XDG_STATE_HOME=$WORK/state SDL_AUDIODRIVER=dummy
 unset QT_QPA_PLATFORM
 xvfb_start 1024x768x24 || exit 1
+events_mark
 player_start "$WORK/root/usr/bin/qorix" --demo || { echo "FAIL the installed player starts"; exit 1; }
-sleep 3
+wait_event ready
 shot "$OUT/demo.png"
 check "the demo's first page shows (its text in white)" \
   test "$(count_colour "$OUT/demo.png" white 1024 768 0 0)" -gt 1500

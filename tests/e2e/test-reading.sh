@@ -22,6 +22,10 @@ finish() {
 trap finish EXIT
 xvfb_start 1024x768x24 || exit 1
 
+# The player's last state in the event log, leaving out its timers' lines.
+last_state() { grep -Ev '^(mark|size|mode|menu) ' "$QORIX_EVENT_LOG" | tail -n1; }
+at_rest_or_box() { last_state | grep -Eqx 'stopped|box open'; }
+
 # The box texts that are not errors: the bookmark notices and the close question.
 NOTICES='^(しおり「.」を、ここに挟みました。|しおり「.」の場所を見つけました。|終了しますか？)$'
 
@@ -30,12 +34,15 @@ for answer in 1 2 3; do
   LOG=$WORK/messages-$answer.log
   : >"$LOG"
   export QORIX_MESSAGE_LOG=$LOG
+  events_mark
   "$BUILD/qorix" "$WORK/demo/demo.snr" >>"$OUT/player.log" 2>&1 &
   PLAYER_PID=$!
   PLAYER_WIN=$(xdotool search --sync --onlyvisible --pid "$PLAYER_PID" 2>/dev/null | head -n1)
+  wait_event ready
   # Space, the bookmark key and Return for its notice, and the answer key,
   # each well inside the 220 ms of a fade step, until the story has been read
-  # to its end (the end writes global flag g00 into the save file).
+  # to its end (the end writes global flag g00 into the save file). The
+  # pauses between the keys are the reader's pace, not waits for the player.
   ended=no
   for i in $(seq 1 120); do
     xdotool key --window "$PLAYER_WIN" space; sleep 0.12
@@ -52,10 +59,20 @@ for answer in 1 2 3; do
   check "answer $answer: no error box" sh -c "! grep -Ev '$NOTICES' '$LOG'"
   check "answer $answer: bookmarks were saved along the way" test "$(grep -c 'を、ここに挟みました' "$LOG")" -ge 10
   check "answer $answer: the save file keeps its 139 lines" test "$(wc -l <"$WORK/demo/demo.ssv")" -eq 139
-  # The bookmark saved last loads without an error.
+  # The quick keys may leave a run going or a notice open: the notices are
+  # answered until the player is at rest, then the bookmark saved last
+  # loads without an error.
+  until [ "$(last_state)" = stopped ]; do
+    wait_until at_rest_or_box || break
+    if [ "$(last_state)" = "box open" ]; then
+      EV_MARK=$(($(grep -n '^box open$' "$QORIX_EVENT_LOG" | tail -n1 | cut -d: -f1) - 1))
+      answer_box Return || break
+    fi
+  done
   before=$(wc -l <"$LOG")
-  xdotool key --window "$PLAYER_WIN" l; sleep 1.5
-  xdotool key Return; sleep 0.5
+  events_mark
+  xdotool key --window "$PLAYER_WIN" l
+  answer_box Return
   check "answer $answer: bookmark は loads" sh -c "tail -n +$((before + 1)) '$LOG' | grep -qx 'しおり「は」の場所を見つけました。'"
   shot "$OUT/answer-$answer.png"
   kill "$PLAYER_PID" 2>/dev/null; wait "$PLAYER_PID" 2>/dev/null; PLAYER_PID=

@@ -39,29 +39,35 @@ export XDG_RUNTIME_DIR=$WORK WAYLAND_DISPLAY=qorix-e2e SDL_AUDIODRIVER=dummy
 weston --backend=x11-backend.so --use-pixman --width=1024 --height=768 --socket=$WAYLAND_DISPLAY \
   --idle-time=0 >"$OUT/weston.log" 2>&1 &
 WESTON_PID=$!
-for _ in $(seq 1 50); do [ -S "$WORK/$WAYLAND_DISPLAY" ] && break; sleep 0.1; done
-sleep 1  # the shell's panel and background
+wait_until test -S "$WORK/$WAYLAND_DISPLAY"
 
+events_mark
 env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 "$BUILD/qorix" "$WORK/s.snr" >"$OUT/protocol.log" 2>&1 &
 QORIX_PID=$!
-for _ in $(seq 1 50); do grep -q 'wl_surface@[0-9]*\.commit()' "$OUT/protocol.log" 2>/dev/null && break; sleep 0.2; done
-sleep 1.5
-shot "$OUT/opened.png"
+wait_event ready
+# The player has drawn its page; the compositor shows it in its own time.
+white_pixels() { count_colour "$1" white 1024 768 0 0; }
+page_shown() { shot "$OUT/opened.png" && [ "$(white_pixels "$OUT/opened.png")" -gt 100 ]; }
+wait_until page_shown
 check "the window opens on Wayland, titled by the scenario" \
   grep -q 'xdg_toplevel@[0-9]*\.set_title("Wayland")' "$OUT/protocol.log"
 # Weston's desktop shell places a new 640x480 window anywhere in the output
 # below its panel; the output's middle is always inside it.
 first=$(count_colour "$OUT/opened.png" white 1024 768 0 0)
+events_mark
 xdotool mousemove 512 400 click 1
-sleep 1.5
-shot "$OUT/clicked.png"
+wait_stopped
+second_page() { shot "$OUT/clicked.png" && [ "$(white_pixels "$OUT/clicked.png")" -gt $(( ${first:-0} + 100 )) ]; }
+wait_until second_page
 second=$(count_colour "$OUT/clicked.png" white 1024 768 0 0)
 check "a click advances to the second line ($first then $second white pixels)" \
   test "${second:-0}" -gt $(( ${first:-0} + 100 ))
 
+events_mark
 xdotool key F11
-sleep 2
-shot "$OUT/full.png"
+wait_event 'size 1024x768'
+filled() { shot "$OUT/full.png" && near "$(pixel "$OUT/full.png" 1015 759)" 255,255,0; }
+wait_until filled
 check "F11 asks the compositor for full screen" grep -q 'xdg_toplevel@[0-9]*\.set_fullscreen' "$OUT/protocol.log"
 check "red fills the output's top-left corner" near "$(pixel "$OUT/full.png" 8 8)" 255,0,0
 check "green the top-right" near "$(pixel "$OUT/full.png" 1015 8)" 0,255,0

@@ -19,6 +19,26 @@
 #   focus_player            raises the player's window with the keyboard
 #   grab_client FILE        its 640x480 client area (any ImageMagick name)
 #   screen_hash             a hash of the client area, through $WORK/now.rgb
+#   events_mark             the lines of the player's event log so far are old
+#   wait_event ERE [S]      waits for a new line of the event log matching ERE
+#                           (its whole line), at most S seconds (default 60,
+#                           which only a hang reaches); marks it as seen
+#   act CMD...              marks the log, focuses the player, runs xdotool CMD
+#   wait_stopped            wait_event stopped: the story is at rest, drawn,
+#                           and takes input again
+#   box_window              the id of the player's box or menu on top
+#   advance CMD...          act, then wait_stopped
+#   answer_box KEY [ends]   waits for a box, answers it with KEY, waits for
+#                           the player to come to rest or the next box (not
+#                           when the answer ENDS the player)
+#   unsee_event             the line wait_event saw last counts as new again
+#   open_menu X Y           the menu by a right click at X Y; waits for it
+#   wait_until CMD...       polls CMD until it succeeds (at most 60 s)
+#   client_size_is WxH      the player's client area has that size
+#
+# The player started by these scripts appends a line to $QORIX_EVENT_LOG for
+# every state a script waits for (src/shell/EventLog.h): the scripts wait for
+# those lines, never for a number of seconds.
 #
 # E2E_NO_WM=1 makes xvfb_start start no window manager.
 
@@ -56,7 +76,7 @@ xvfb_start() {
         if [ -z "${E2E_NO_WM:-}" ] && command -v openbox >/dev/null; then
           openbox --sm-disable >/dev/null 2>&1 &
           E2E_PIDS+=("$!")
-          sleep 0.5
+          wait_until wm_running
         fi
         return 0
       fi
@@ -69,6 +89,11 @@ xvfb_start() {
   return 1
 }
 
+# A window manager has taken the screen.
+wm_running() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
 # The server answers (xrandr is there whenever the tests run; it needs no window).
 xdpyinfo_ok() {
   xrandr --current >/dev/null 2>&1
@@ -76,6 +101,8 @@ xdpyinfo_ok() {
 
 xvfb_stop() {
   local i
+  : >"$QORIX_EVENT_LOG"
+  EV_MARK=0
   if [ -n "${PLAYER_PID:-}" ]; then
     kill "$PLAYER_PID" 2>/dev/null
     wait "$PLAYER_PID" 2>/dev/null
@@ -96,37 +123,28 @@ player_start() {
   [ -n "$PLAYER_WIN" ]
 }
 
-# Ends the player if it still runs; true when it had ended by itself within the time.
+# True when the player ends by itself (within 60 s, which only a hang
+# reaches); the argument of older callers is ignored.
 player_wait_exit() {
-  local i
-  for i in $(seq 1 ${1:-30}); do
-    kill -0 "$PLAYER_PID" 2>/dev/null || { wait "$PLAYER_PID" 2>/dev/null; PLAYER_PID=; return 0; }
-    sleep 0.1
-  done
-  return 1
+  wait_until player_gone || return 1
+  wait "$PLAYER_PID" 2>/dev/null
+  PLAYER_PID=
 }
+player_gone() { ! kill -0 "$PLAYER_PID" 2>/dev/null; }
 
 window_count() {
   xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l
 }
 
 wait_window() {
-  local name=$1 want=${2:-1} i
-  for i in $(seq 1 50); do
-    [ "$(window_count "$name")" -ge "$want" ] && return 0
-    sleep 0.1
-  done
-  return 1
+  wait_until window_count_at_least "$1" "${2:-1}"
 }
+window_count_at_least() { [ "$(window_count "$1")" -ge "$2" ]; }
 
 wait_no_window() {
-  local name=$1 want=${2:-0} i
-  for i in $(seq 1 50); do
-    [ "$(window_count "$name")" -le "$want" ] && return 0
-    sleep 0.1
-  done
-  return 1
+  wait_until window_count_at_most "$1" "${2:-0}"
 }
+window_count_at_most() { [ "$(window_count "$1")" -le "$2" ]; }
 
 shot() {
   import -window root "$1" 2>/dev/null
@@ -138,13 +156,9 @@ screen_size() {
 
 # Waits until the screen has the given size.
 wait_screen_size() {
-  local want=$1 i
-  for i in $(seq 1 50); do
-    [ "$(screen_size)" = "$want" ] && return 0
-    sleep 0.1
-  done
-  return 1
+  wait_until screen_size_is "$1"
 }
+screen_size_is() { [ "$(screen_size)" = "$1" ]; }
 
 white_box() {
   convert "$1" -fill black +opaque white -format '%@' info: 2>/dev/null
@@ -202,14 +216,104 @@ same_picture() {
 # folder; every run here starts as a first run would.
 XDG_CONFIG_HOME=$(mktemp -d)
 export XDG_CONFIG_HOME
-# The click-wait mark would put the screens that the scripts compare with
-# their references at the mercy of timing: it shows only after an hour here.
-# test-comforts.sh, which looks for it, sets its own delay.
+# The click-wait mark shows a second after the story stops (the reader's
+# setting). The scripts take a screen as soon as the player says it is at
+# rest, but a loaded machine may take longer than a second to capture it, and
+# the mark would then be in a picture compared with its reference: it shows
+# only after an hour here. test-comforts.sh, which looks for it, sets its own.
 mkdir -p "$XDG_CONFIG_HOME/qorix"
 printf '[reading]\nmarkDelay=3600000\n' >"$XDG_CONFIG_HOME/qorix/qorix.conf"
 # Likewise the reader's reading state (read lines, continue places, notes).
 XDG_DATA_HOME=$(mktemp -d)
 export XDG_DATA_HOME
+
+# The player's event log, shared by every player a script starts.
+QORIX_EVENT_LOG=$XDG_CONFIG_HOME/events.log
+: >"$QORIX_EVENT_LOG"
+export QORIX_EVENT_LOG
+EV_MARK=0
+
+events_mark() {
+  EV_MARK=$(wc -l <"$QORIX_EVENT_LOG")
+}
+
+wait_event() {
+  local pattern=$1 limit=${2:-60} deadline n
+  deadline=$((SECONDS + limit))
+  while :; do
+    n=$(awk -v from="$EV_MARK" -v re="^($pattern)\$" 'NR > from && $0 ~ re { print NR; exit }' "$QORIX_EVENT_LOG")
+    if [ -n "$n" ]; then EV_MARK=$n; return 0; fi
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      echo "  no \"$pattern\" from the player within $limit s (last: $(tail -n1 "$QORIX_EVENT_LOG"))" >&2
+      return 1
+    fi
+    sleep 0.05
+  done
+}
+
+wait_stopped() { wait_event stopped "$@"; }
+
+act() {
+  events_mark
+  focus_player
+  xdotool "$@"
+}
+
+# Gives the player an input ($@, an xdotool command) and waits until the
+# story is at rest again and takes input.
+advance() {
+  act "$@"
+  wait_stopped || { echo "  the player did not come to rest after: $*" >&2; return 1; }
+}
+
+# A box of the player shows, is answered with KEY and goes away; the player
+# then comes to rest, unless the answer ENDS it (a second argument "ends").
+answer_box() {
+  local key=$1 ends=${2:-} box
+  wait_event 'box open' || { echo "  no box" >&2; return 1; }
+  box=$(box_window)
+  [ -n "$box" ] && xdotool windowactivate --sync "$box" 2>/dev/null
+  xdotool key "$key"
+  [ -n "$ends" ] && return 0
+  wait_event 'box closed' || return 1
+  # At rest, or a box that follows this one, left for the next answer_box.
+  wait_event 'stopped|box open' || return 1
+  if [ "$(sed -n "${EV_MARK}p" "$QORIX_EVENT_LOG")" = "box open" ]; then EV_MARK=$((EV_MARK - 1)); fi
+  focus_player
+}
+
+# The box that wait_event has just seen open is left for answer_box.
+unsee_event() { EV_MARK=$((EV_MARK - 1)); }
+
+# Opens the menu with the right button at X Y of the screen.
+open_menu() {
+  act mousemove "$1" "$2" click 3
+  wait_event 'menu open'
+}
+
+# Waits until CMD... succeeds: for what the window system decides (a size,
+# a place) rather than the player; at most 60 s, which only a hang reaches.
+wait_until() {
+  local deadline=$((SECONDS + 60))
+  until "$@"; do
+    [ "$SECONDS" -ge "$deadline" ] && { echo "  still not: $*" >&2; return 1; }
+    sleep 0.05
+  done
+}
+
+# The player's client area has this size ("WxH").
+client_size_is() {
+  local w h
+  read -r _ _ w h <<<"$(client_geometry "$PLAYER_WIN")"
+  [ "${w}x$h" = "$1" ]
+}
+
+box_window() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$PLAYER_PID" 2>/dev/null); do
+    [ "$w" != "$PLAYER_WIN" ] && echo "$w"
+  done | tail -n1
+}
 
 # The colour of one pixel of a screenshot, as "R,G,B" in 0..255.
 pixel() {

@@ -1,6 +1,6 @@
 // A run that can only repeat itself ends with a message; one that would end
 // by itself is never cut short.
-#include <QThread>
+#include <chrono>
 
 #include "CommandFixture.h"
 
@@ -97,25 +97,41 @@ TEST_F(CommandPlayTest, ARunThatNeverRepeatsEndsAfterTooManyLines)
 
 TEST_F(CommandPlayTest, ARunThatWorksTooLongEndsButItsWaitsDoNotCount)
 {
+    // The player's clock, kept by the test: every reading of it is a
+    // millisecond of work, and every pause moves it on by its length.
+    auto now = std::chrono::steady_clock::time_point{};
     Picture("bg.bmp", 640, 480, qRgb(10, 20, 30));
     std::vector<std::string> work = Counter(40);
     work.insert(work.begin() + 2, ".b bg.bmp");  // a composition at every round
     Lines(work);
+    F().Screen.Clock = [&now] { return now += std::chrono::milliseconds(1); };
+    W.Sleeper.OnSleep = [&now](int ms) { now += std::chrono::milliseconds(ms); };
     F().MostWorkPerRun = 300;
     Click();
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_NE(Messages()[0].find("秒を超えて処理を続けました"), std::string::npos) << Messages()[0];
+    EXPECT_NE(Messages()[0].find("0.30秒"), std::string::npos) << Messages()[0];
 
-    // Three bits of counting with a real 60 ms pause per round: 480 ms of
+    // Three bits of counting with a 60 ms pause per round: 480 ms of
     // waiting, little work, and the run ends by itself.
     std::vector<std::string> waits = Counter(3);
     waits.insert(waits.begin() + 2, ".t 60");
     Lines(waits);
-    W.Sleeper.OnSleep = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
     W.Dialogs.Messages.clear();
+    const auto before = now;
     Click();
     EXPECT_TRUE(Messages().empty()) << Messages()[0];
     EXPECT_EQ(W.Captions()[0], "done");
+    EXPECT_GE(now - before, std::chrono::milliseconds(480)) << "the pauses moved the clock";
+
+    // The watch goes by the player's clock, not by how fast the lines ran:
+    // the same run, when that clock says each step took 100 ms, is ended.
+    W.Sleeper.OnSleep = [](int) {};
+    F().Screen.Clock = [&now] { return now += std::chrono::milliseconds(100); };
+    Lines(waits);
+    Click();
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages()[0].find("秒を超えて処理を続けました"), std::string::npos) << Messages()[0];
 }
 
 TEST_F(CommandPlayTest, AStraightRunOfManyLinesIsNotCut)

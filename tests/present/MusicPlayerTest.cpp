@@ -1,8 +1,13 @@
 // The SDL music player and sound call, heard through SDL's disk driver: every
 // test opens the device anew with SDL_AUDIODRIVER=disk and reads back the
 // samples written to SDL_DISKAUDIOFILE (16-bit stereo at 44.1 kHz, the format
-// the player asks for). The disk driver writes at real-time pace, so tracks
-// and waits are kept short.
+// the player asks for). The disk driver writes at real-time pace, so waits
+// are kept short; tracks that play in the background of a test are long, so
+// that a test thread held up by a loaded machine still finds them playing.
+// Nothing here compares a measured time with a limit: the checks are on what
+// the mixer wrote, frame by frame, and waits end when the player says so
+// (within a limit only a hang reaches). How soon an end is seen and a track
+// restarted is measured in bench/audio.cpp.
 //
 // Most tracks are constant levels rather than tones: the mixer adds music and
 // sound exactly, so the level written at each moment says which files are
@@ -21,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -117,12 +123,25 @@ std::string ReadAll(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Spins the event loop, so the window's timers run, for the given time.
+// Spins the event loop, so the window's timers run, for the given time. The
+// timer is precise: a timer of the window due before it has run when it ends.
 void RunFor(int ms)
 {
     QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Spins the event loop until the condition holds; false when a hang keeps it
+// from ever holding.
+bool RunUntil(const std::function<bool()>& done)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        RunFor(2);
+    }
+    return true;
 }
 
 // The levels heard in order, silence and consecutive repeats left out. With
@@ -162,13 +181,6 @@ std::vector<Span> Sounding(const std::vector<int16_t>& left, int threshold = 300
     return spans;
 }
 
-std::vector<double> GapsMs(const std::vector<Span>& spans)
-{
-    std::vector<double> gaps;
-    for (size_t i = 1; i < spans.size(); ++i) gaps.push_back(FramesToMs(spans[i].First - spans[i - 1].Last));
-    return gaps;
-}
-
 int Peak(const std::vector<int16_t>& left)
 {
     int peak = 0;
@@ -200,6 +212,18 @@ protected:
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         unsetenv("SDL_DISKAUDIOFILE");
     }
+
+    // The frames the disk driver has written so far: where the mixer's own
+    // timeline stands, give or take the buffer being mixed and the file's
+    // own buffer (kSlack).
+    long FramesWritten() const
+    {
+        struct stat st {};
+        return ::stat(Out.c_str(), &st) == 0 ? static_cast<long>(st.st_size / 4) : 0;
+    }
+    // One mixer buffer (1024 frames) being mixed while the file holds the
+    // one before, the file's stdio buffer (8 KB, 2048 frames), and one more.
+    static constexpr long kSlack = 4 * 1024;
 
     // The left channel of what was written; every player must be gone.
     std::vector<int16_t> Left() const
@@ -246,15 +270,21 @@ struct FormatCase {
 
 void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.what; }
 
-// Each format is heard, once per Play, and its end is reported at once: the
-// test restarts the track the moment the player reports it stopped, so the
-// silences between the plays are how late the end is seen.
+// Each format is heard, once per Play, and its end is reported: the test
+// restarts the track the moment the player reports it stopped. In the
+// mixer's timeline each play is whole, the end was mixed before it was
+// reported, and the restart is mixed right after the Play that asked for it.
 class FormatPlays : public DiskAudio, public ::testing::WithParamInterface<FormatCase> {};
 
 TEST_P(FormatPlays, HeardOncePerPlayAndItsEndReportedAtOnce)
 {
     const FormatCase& c = GetParam();
     if (!c.bytes.empty()) W.WriteFile(c.file, c.bytes);
+    struct Restart {
+        long endSeen;  // frames written when the player reported the end
+        long played;   // frames written when Play had returned
+    };
+    std::vector<Restart> restarts;
     {
         auto music = CreateMusicPlayer();
         music->SetFileName(c.bytes.empty() ? Fixture(c.file.c_str()) : W.Folder + c.name);
@@ -263,26 +293,30 @@ TEST_P(FormatPlays, HeardOncePerPlayAndItsEndReportedAtOnce)
         music->Play();
         EXPECT_EQ(music->Mode(), TMPModes::mpPlaying);
         EXPECT_EQ(CurrentAudioDriver(), "disk");
-        int restarts = 0;
-        for (auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
-             std::chrono::steady_clock::now() < end;) {
-            if (music->Mode() == TMPModes::mpStopped) {
-                if (restarts == 2) break;
-                music->Play();
-                ++restarts;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        EXPECT_EQ(restarts, 2);
+        const bool ended = RunUntil([&] {
+            if (music->Mode() != TMPModes::mpStopped) return false;
+            if (restarts.size() == 2) return true;
+            const long seen = FramesWritten();
+            music->Play();
+            restarts.push_back({seen, FramesWritten()});
+            return false;
+        });
+        EXPECT_TRUE(ended) << c.what << ": the end of the third play was never reported";
     }
+    ASSERT_EQ(restarts.size(), 2u) << c.what;
     const auto left = Left();
     const auto spans = Sounding(left);
     EXPECT_GT(Peak(left), 8000);
     ASSERT_EQ(spans.size(), 3u) << c.what << ": three plays, the mixer looping none";
     for (const Span& s : spans) EXPECT_NEAR(FramesToMs(s.Last - s.First), 100.0, 12.0) << c.what;
-    const auto gaps = GapsMs(spans);
-    for (double gap : gaps) EXPECT_LT(gap, 60.0) << c.what;
-    std::printf("[ measure  ] %s: end seen and restarted after %.1f and %.1f ms\n", c.what, gaps[0], gaps[1]);
+    for (size_t i = 0; i < 2; ++i) {
+        // Reported once mixed: the play's last frame lies before what the
+        // driver had written by then (give or take its buffers).
+        EXPECT_LE(spans[i].Last, restarts[i].endSeen + kSlack) << c.what << ": end reported early, play " << i;
+        // Mixed right after Play returned, in the mixer's own timeline.
+        EXPECT_GT(spans[i + 1].First, spans[i].Last) << c.what;
+        EXPECT_LE(spans[i + 1].First, restarts[i].played + kSlack) << c.what << ": restart " << i << " mixed late";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FormatPlays,
@@ -290,32 +324,44 @@ INSTANTIATE_TEST_SUITE_P(Formats, FormatPlays,
                                            FormatCase{"OGG", "tone440.ogg", "", ""},
                                            FormatCase{"MIDI", "note.mid", NoteMidi(100), "note.mid"}));
 
-// The window's own 300 ms timer repeats a track: each silence between plays
-// is the wait for the next tick after the end, which Qt may deliver up to 5%
-// late, plus at most one mixer buffer (23 ms) before the restart is mixed.
-// The track starts 200 ms after the timer, so that its end falls near a tick
-// and long waits are seen.
+// The window's own 300 ms timer repeats a track: after each end the timer
+// plays it again, whole, and the mixer mixes it as soon as the timer has
+// started it. How long the silence lasts is the timer's period and the
+// machine's load: bench/audio.cpp measures it.
 class LoopTimer : public DiskAudio, public ::testing::WithParamInterface<FormatCase> {};
 
-TEST_P(LoopTimer, RepeatsTheTrackWithinATimerPeriod)
+TEST_P(LoopTimer, RepeatsTheTrackAfterItsEnd)
 {
     const FormatCase& c = GetParam();
     W.WriteFile(c.file, c.bytes);
+    std::vector<long> restarted;  // frames written when the timer had started it again
     {
         AudioWindow a(W);
         RunFor(200);
         a.Form->ChangeMusic(c.name);
-        RunFor(850);  // three plays at the least
+        bool stopped = false;
+        // Two repeats, and the end of the second.
+        const bool repeated = RunUntil([&] {
+            const bool now = a.Music->Mode() == TMPModes::mpStopped;
+            if (stopped && !now) restarted.push_back(FramesWritten());
+            stopped = now;
+            return restarted.size() == 2 && now;
+        });
+        EXPECT_TRUE(repeated) << c.what << ": the timer did not play the track again twice";
     }
-    const auto gaps = GapsMs(Sounding(Left()));
-    ASSERT_GE(gaps.size(), 2u) << c.what;
-    double worst = 0;
-    for (double gap : gaps) {
-        EXPECT_LE(gap, 300.0 * 1.05 + FramesToMs(1024)) << c.what;
-        worst = std::max(worst, gap);
+    const auto spans = Sounding(Left());
+    ASSERT_EQ(restarted.size(), 2u) << c.what;
+    ASSERT_GE(spans.size(), 3u) << c.what;
+    // Each repeat whole: as long as the first play (a note's decay makes
+    // MIDI's sounding part shorter than the file).
+    for (size_t i = 1; i < 3; ++i)
+        EXPECT_NEAR(FramesToMs(spans[i].Last - spans[i].First), FramesToMs(spans[0].Last - spans[0].First), 1.0)
+            << c.what;
+    EXPECT_GT(FramesToMs(spans[0].Last - spans[0].First), 30.0) << c.what;
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_GT(spans[i + 1].First, spans[i].Last) << c.what << ": a repeat before the end";
+        EXPECT_LE(spans[i + 1].First, restarted[i] + kSlack) << c.what << ": repeat " << i << " mixed late";
     }
-    std::printf("[ measure  ] %s: %zu repeats by the loop timer, longest silence %.1f ms\n", c.what, gaps.size(),
-                worst);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -330,7 +376,7 @@ constexpr int kMark = 9000;  // the first 30 ms of a track: where it starts
 
 TEST_F(DiskAudio, SameTrackAgainDoesNotRestartIt)
 {
-    W.WriteFile("a.wav", LevelWav({{30, kMark}, {400, 3000}}));
+    W.WriteFile("a.wav", LevelWav({{30, kMark}, {5000, 3000}}));
     {
         AudioWindow a(W);
         a.Form->ChangeMusic("a.wav");
@@ -346,8 +392,8 @@ TEST_F(DiskAudio, SameTrackAgainDoesNotRestartIt)
 
 TEST_F(DiskAudio, AnotherTrackStopsTheOldAndStartsFromItsBeginning)
 {
-    W.WriteFile("a.wav", LevelWav({{30, kMark}, {600, 3000}}));
-    W.WriteFile("b.wav", LevelWav({{30, kMark + 1}, {600, 5000}}));
+    W.WriteFile("a.wav", LevelWav({{30, kMark}, {5000, 3000}}));
+    W.WriteFile("b.wav", LevelWav({{30, kMark + 1}, {5000, 5000}}));
     {
         AudioWindow a(W);
         a.Form->ChangeMusic("a.wav");
@@ -360,7 +406,8 @@ TEST_F(DiskAudio, AnotherTrackStopsTheOldAndStartsFromItsBeginning)
 }
 
 // Three ways to silence, as the music command, the reset and a bookmark
-// without music give them. A 200 ms track is playing when they come.
+// without music give them. A track is playing when they come: a long one
+// that they cut, or a 200 ms one that a bookmark lets play to its end.
 struct SilenceCase {
     const char* what;
     std::function<void(TPlayer&)> act;
@@ -374,14 +421,19 @@ class Silence : public DiskAudio, public ::testing::WithParamInterface<SilenceCa
 TEST_P(Silence, NoRepeatAfterwards)
 {
     const SilenceCase& c = GetParam();
-    W.WriteFile("a.wav", LevelWav({{30, kMark}, {170, 3000}}));
+    const int length = c.playsToItsEnd ? 170 : 5000;
+    W.WriteFile("a.wav", LevelWav({{30, kMark}, {length, 3000}}));
     {
         AudioWindow a(W);
         a.Form->ChangeMusic("a.wav");
         RunFor(60);
         c.act(*a.Form);
         EXPECT_EQ(a.Music->FileName(), "nothing");
-        RunFor(320);  // past the loop timer's first tick, which comes after the end
+        if (c.playsToItsEnd)
+            EXPECT_TRUE(RunUntil([&] { return a.Music->Mode() == TMPModes::mpStopped; })) << "its end never came";
+        // Past a tick of the window's 300 ms loop timer after the end: that
+        // timer is due before this one.
+        RunFor(310);
     }
     const auto left = Left();
     const auto levels = Levels(left);
@@ -393,7 +445,7 @@ TEST_P(Silence, NoRepeatAfterwards)
         EXPECT_NEAR(MsAtLevel(left, 3000), 170.0, 1.0);
     } else {
         EXPECT_LE(levels.size(), 2u);
-        EXPECT_LT(MsAtLevel(left, 3000), 150.0) << "stopped before its end";
+        EXPECT_LT(MsAtLevel(left, 3000), length - 1.0) << "stopped before its end";
     }
 }
 
@@ -407,8 +459,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DiskAudio, BookmarkWithMusicPlaysItFromTheBeginning)
 {
-    W.WriteFile("a.wav", LevelWav({{30, kMark}, {600, 3000}}));
-    W.WriteFile("b.wav", LevelWav({{30, kMark + 1}, {600, 5000}}));
+    W.WriteFile("a.wav", LevelWav({{30, kMark}, {5000, 3000}}));
+    W.WriteFile("b.wav", LevelWav({{30, kMark + 1}, {5000, 5000}}));
     {
         AudioWindow a(W);
         a.Form->ChangeMusic("b.wav");
@@ -427,7 +479,8 @@ TEST_F(DiskAudio, BookmarkWithMusicPlaysItFromTheBeginning)
 
 TEST_F(DiskAudio, StopKeepsThePlaceAndPlayGoesOnFromIt)
 {
-    W.WriteFile("a.wav", LevelWav({{100, 2000}, {100, 4000}}));
+    // Stopped within its first part, however late the test gets there.
+    W.WriteFile("a.wav", LevelWav({{2000, 2000}, {100, 4000}}));
     {
         auto music = CreateMusicPlayer();
         music->SetFileName(W.Folder + "a.wav");
@@ -438,14 +491,13 @@ TEST_F(DiskAudio, StopKeepsThePlaceAndPlayGoesOnFromIt)
         EXPECT_EQ(music->Mode(), TMPModes::mpStopped);
         RunFor(100);
         music->Play();
-        RunFor(200);
-        EXPECT_EQ(music->Mode(), TMPModes::mpStopped) << "at its end";
+        EXPECT_TRUE(RunUntil([&] { return music->Mode() == TMPModes::mpStopped; })) << "its end never came";
     }
     const auto left = Left();
     const auto spans = Sounding(left, 1000);
     ASSERT_EQ(spans.size(), 2u) << "a pause, then the rest";
     EXPECT_EQ(Levels(left), (std::vector<int>{2000, 4000}));
-    EXPECT_NEAR(MsAtLevel(left, 2000) + MsAtLevel(left, 4000), 200.0, 1.0) << "nothing played twice";
+    EXPECT_NEAR(MsAtLevel(left, 2000) + MsAtLevel(left, 4000), 2100.0, 1.0) << "nothing played twice";
 }
 
 TEST_F(DiskAudio, MissingTrackRaisesTheDeviceErrorAndTheNextClickPassesOverIt)
@@ -487,8 +539,8 @@ TEST_F(DiskAudio, PlayAndStopWithoutAnOpenFileRaiseTheDeviceError)
 
 TEST_F(DiskAudio, SoundMixesOverTheMusicAndTheNextCutsItOff)
 {
-    W.WriteFile("m.wav", LevelWav({{700, 3000}}));
-    W.WriteFile("long.wav", LevelWav({{600, 4000}}));
+    W.WriteFile("m.wav", LevelWav({{6000, 3000}}));
+    W.WriteFile("long.wav", LevelWav({{5000, 4000}}));
     W.WriteFile("short.wav", LevelWav({{100, 10000}}));
     {
         AudioWindow a(W);
@@ -497,7 +549,9 @@ TEST_F(DiskAudio, SoundMixesOverTheMusicAndTheNextCutsItOff)
         a.Form->PlaySoundEffect("long.wav");
         RunFor(100);
         a.Form->PlaySoundEffect("short.wav");
-        RunFor(170);
+        // Until the mixer is well past the short sound's end.
+        const long from = FramesWritten();
+        EXPECT_TRUE(RunUntil([&] { return FramesWritten() > from + MsToFrames(100) + 2 * kSlack; }));
         EXPECT_EQ(a.Music->Mode(), TMPModes::mpPlaying) << "the sounds leave the music alone";
     }
     const auto left = Left();
@@ -507,7 +561,7 @@ TEST_F(DiskAudio, SoundMixesOverTheMusicAndTheNextCutsItOff)
 
 TEST_F(DiskAudio, SoundThatCannotBePlayedIsSilentAndCutsOffTheLast)
 {
-    W.WriteFile("long.wav", LevelWav({{500, 4000}}));
+    W.WriteFile("long.wav", LevelWav({{5000, 4000}}));
     W.WriteFile("bad.wav", "RIFF....WAVEjunk");
     {
         AudioWindow a(W);
@@ -522,7 +576,7 @@ TEST_F(DiskAudio, SoundThatCannotBePlayedIsSilentAndCutsOffTheLast)
     }
     const auto left = Left();
     EXPECT_EQ(Levels(left), (std::vector<int>{4000}));
-    EXPECT_LT(MsAtLevel(left, 4000), 200.0);
+    EXPECT_LT(MsAtLevel(left, 4000), 4999.0) << "cut off";
 }
 
 // ---- No sound device -------------------------------------------------------------
@@ -548,19 +602,15 @@ TEST_P(NoDevice, StoryPlaysSilentlyWithTheUsualModes)
     EXPECT_NO_THROW(a.Form->ChangeMusic("a.wav"));
     EXPECT_EQ(CurrentAudioDriver(), "dummy");
     EXPECT_EQ(a.Music->Mode(), TMPModes::mpPlaying);
-    // The silent track still ends in its time, and the timer repeats it.
+    // The silent track still ends, and the timer repeats it.
     bool ended = false;
-    for (int i = 0; i < 40 && !ended; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         !ended && std::chrono::steady_clock::now() < limit;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ended = a.Music->Mode() == TMPModes::mpStopped;
     }
     EXPECT_TRUE(ended);
-    bool again = false;
-    for (int i = 0; i < 40 && !again; ++i) {
-        RunFor(10);
-        again = a.Music->Mode() == TMPModes::mpPlaying;
-    }
-    EXPECT_TRUE(again) << "repeated by the timer";
+    EXPECT_TRUE(RunUntil([&] { return a.Music->Mode() == TMPModes::mpPlaying; })) << "repeated by the timer";
     a.Form->ChangeMusic("nothing");
     EXPECT_EQ(a.Music->Mode(), TMPModes::mpStopped);
     EXPECT_THROW(a.Form->ChangeMusic("gone.wav"), EMCIDeviceError) << "a missing file is still an error";

@@ -152,11 +152,16 @@ TEST_F(OpenScenarioTest, RecentListRotation)
     EXPECT_EQ(RecentEntries(), (Lines{a, b, c}));
     Drop(d);  // a new one pushes the last out
     EXPECT_EQ(RecentEntries(), (Lines{d, a, b}));
-    // Another spelling of the same file is another entry.
-    const std::string a2 = tw.Folder + "./a.snr";
-    Drop(a2);
-    EXPECT_EQ(RecentEntries(), (Lines{a2, d, a}));
-    EXPECT_TRUE(tw.Dialogs.Messages.empty());
+    // Another spelling of the same file is the same entry, kept by the
+    // file's one name: it moves to the top.
+    Drop(tw.Folder + "./a.snr");
+    EXPECT_EQ(RecentEntries(), (Lines{a, d, b}));
+    Drop(tw.Folder + "sub/../b.snr");
+    EXPECT_EQ(RecentEntries(), (Lines{a, d, b})) << "a folder that does not exist leads nowhere";
+    std::filesystem::create_directory(tw.Folder + "sub");
+    Drop(tw.Folder + "sub/../b.snr");
+    EXPECT_EQ(RecentEntries(), (Lines{b, a, d}));
+    EXPECT_EQ(tw.Dialogs.Messages, std::vector<std::string>{"このシナリオファイルは存在しません"});
 }
 
 TEST_F(OpenScenarioTest, EmptyRecentEntryDoesNothing)

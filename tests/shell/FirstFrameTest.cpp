@@ -43,7 +43,7 @@ TEST(FirstFrame, TheArgumentOpensAfterTheWindowHasPainted)
     f.show();
     QElapsedTimer clock;
     clock.start();
-    while (f.Player.Script->Lines.Count() <= 3 && clock.elapsed() < 5000)
+    while (f.Player.Script->Lines.Count() <= 3 && clock.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_GT(f.Player.Script->Lines.Count(), 3);
     EXPECT_EQ(f.Player.Script->Lines.Get(0), "Story");

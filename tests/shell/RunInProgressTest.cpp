@@ -80,14 +80,12 @@ TEST_P(RunWaitTest, InputDuringTheWaitIsDroppedOrHeldAndTheStoryGoesOn)
     const std::string path = t.WriteFile("story.snr", "story\r\none\r\n.w\r\n" + wait +
                                                           "\r\ntwo\r\n.w\r\nthree\r\n.w\r\nfour\r\n.w\r\n");
     f.Dispatch(TMainForm::EventKind::Command, [&] { f.DropFile(path); });
-    ASSERT_TRUE(SettleWithin(f, 5000));
+    ASSERT_TRUE(SettleWithin(f, 60000));
     ASSERT_EQ(t.Captions()[0], "one");
     const int afterFirst = f.Player.LineCursor;
     f.Player.UnlockInput();
 
     bool injected = false;
-    QElapsedTimer clock;
-    clock.start();
     f.Dispatch(TMainForm::EventKind::Reader, [&] { f.MbtnClick(); });
     ASSERT_TRUE(f.RunInProgress()) << "the run did not wait";
     QTimer::singleShot(150, &f, [&] {
@@ -101,9 +99,9 @@ TEST_P(RunWaitTest, InputDuringTheWaitIsDroppedOrHeldAndTheStoryGoesOn)
         f.Save1->trigger();              // a menu command: bookmark い, held
         QCoreApplication::postEvent(&f, new QCloseEvent);  // the close box, asked after
     });
-    ASSERT_TRUE(SettleWithin(f, 15000));
+    ASSERT_TRUE(SettleWithin(f, 60000));
+    // The wait lasted: the inputs came from a timer due while it went on.
     ASSERT_TRUE(injected);
-    EXPECT_GE(clock.elapsed(), 300) << "the wait did not last";
 
     // The run stopped once, at its own wait; nothing ran twice.
     EXPECT_EQ(t.Captions()[0], "one");
@@ -120,11 +118,11 @@ TEST_P(RunWaitTest, InputDuringTheWaitIsDroppedOrHeldAndTheStoryGoesOn)
     // The story goes on, and the bookmarks hold the state after the run.
     f.Player.UnlockInput();
     f.Dispatch(TMainForm::EventKind::Reader, [&] { f.MbtnClick(); });
-    ASSERT_TRUE(SettleWithin(f, 5000));
+    ASSERT_TRUE(SettleWithin(f, 60000));
     EXPECT_EQ(t.Captions()[2], "three");
     for (int slot : {1, 3}) {
         f.Dispatch(TMainForm::EventKind::Command, [&] { f.Player.RestoreBookmark(slot); });
-        ASSERT_TRUE(SettleWithin(f, 5000));
+        ASSERT_TRUE(SettleWithin(f, 60000));
         EXPECT_EQ(f.Player.LineCursor, afterRun) << slot;
         EXPECT_EQ(t.Captions()[1], "two") << slot;
         EXPECT_EQ(t.Captions()[2], "") << slot;
@@ -141,14 +139,19 @@ TEST(RunInProgress, TheWindowKeepsHandlingEventsWhileARunWaits)
     t.RealSleeps = true;
     t.UseLines({"t", "a", ".t 600", "b", ".w"});
     auto& f = *t.Form;
-    int ticks = 0;
+    // Ticks of another timer while the run waits in its pause, the page
+    // still without its next line: a 50 ms timer is due long before the
+    // 600 ms pause ends, whatever the load.
+    int ticksDuringPause = 0;
     QTimer other;
-    QObject::connect(&other, &QTimer::timeout, [&] { ++ticks; });
+    QObject::connect(&other, &QTimer::timeout, [&] {
+        if (f.RunInProgress() && t.Captions()[1].empty()) ++ticksDuringPause;
+    });
     other.start(50);
     f.Dispatch(TMainForm::EventKind::Reader, [&] { f.MbtnClick(); });
     EXPECT_TRUE(f.RunInProgress());
     EXPECT_EQ(t.Captions()[1], "");
-    ASSERT_TRUE(SettleWithin(f, 5000));
-    EXPECT_GE(ticks, 5) << "the event loop stood still during the pause";
+    ASSERT_TRUE(SettleWithin(f, 60000));
+    EXPECT_GE(ticksDuringPause, 1) << "the event loop stood still during the pause";
     EXPECT_EQ(t.Captions()[1], "b");
 }

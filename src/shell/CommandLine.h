@@ -1,0 +1,16 @@
+// What the program answers on the terminal alone, before any window or
+// display is needed: its usage, its version, and a word it does not know.
+#pragma once
+#include <ostream>
+#include <string>
+#include <vector>
+
+// The usage text, as --help prints it.
+extern const char* const kUsage;
+
+// Answers ARGS (argv without the program's name) when they ask for the
+// usage or the version, or hold an option the program does not know:
+// prints to OUT (asked for) or ERR (a mistake) and returns the exit status,
+// 0 or 2. Returns -1 when the arguments are for the player or its tools.
+// Qt's own options (-platform xcb, -style ..., -reverse) are left to Qt.
+int AnswerOnTerminal(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

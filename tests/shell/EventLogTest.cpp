@@ -1,0 +1,81 @@
+// The lines the window writes for scripts that drive it (QORIX_EVENT_LOG):
+// at rest only when the story takes input again, once per rest, and nothing
+// at all without the variable.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <fstream>
+
+#include "common/Doubles.h"
+#include "shell/EventLog.h"
+#include "shell/ShellTestSupport.h"
+
+namespace {
+
+// The lines of the log; without the window's size and the blinking mark,
+// which come from timers of their own, unless ALL.
+std::vector<std::string> ReadLines(const QString& path, bool all = false)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(QFile::encodeName(path).toStdString());
+    for (std::string line; std::getline(in, line);)
+        if (all || (line.rfind("size ", 0) != 0 && line.rfind("mark ", 0) != 0)) lines.push_back(line);
+    return lines;
+}
+
+class EventLog : public ::testing::Test {
+protected:
+    QTemporaryDir Dir;
+    QString Path = Dir.path() + "/events.log";
+    void SetUp() override { qputenv("QORIX_EVENT_LOG", QFile::encodeName(Path)); }
+    void TearDown() override { qunsetenv("QORIX_EVENT_LOG"); }
+};
+
+TEST_F(EventLog, StoppedWhenTheStoryTakesInputAgainAndOncePerRest)
+{
+    TestWindow t;
+    t.UseLines({"t", "a", ".t 100", "b", ".w", "c", ".w"});
+    auto& f = *t.Form;
+    f.show();
+    QCoreApplication::processEvents();
+    const std::vector<std::string> shown = ReadLines(Path, true);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "size 640x480"), shown.end()) << "the window's size once drawn";
+    const auto tick = [&] { f.Dispatch(TMainForm::EventKind::Tick, [&] { f.WaitTimerTimer(); }); };
+    tick();
+    EXPECT_EQ(ReadLines(Path), (std::vector<std::string>{"ready", "stopped"}));
+
+    // The pause locks input: no line until the lock's tick lifts it.
+    f.Dispatch(TMainForm::EventKind::Reader, [&] { f.MbtnClick(); });
+    ASSERT_EQ(t.Captions()[1], "b");
+    ASSERT_TRUE(f.Player.InputLocked);
+    EXPECT_EQ(ReadLines(Path).size(), 2u) << "at rest only once input is taken";
+    tick();
+    EXPECT_EQ(ReadLines(Path), (std::vector<std::string>{"ready", "stopped", "stopped"}));
+    tick();
+    EXPECT_EQ(ReadLines(Path).size(), 3u) << "a tick with nothing done is no new rest";
+
+    // A click without a pause: at rest at once; a mode is named when it changes.
+    f.Dispatch(TMainForm::EventKind::Reader, [&] { f.MbtnClick(); });
+    f.Dispatch(TMainForm::EventKind::Command, [&] { f.Player.SetSkip(true); });
+    f.Dispatch(TMainForm::EventKind::Command, [&] { f.Player.SetSkip(false); });
+    EXPECT_EQ(ReadLines(Path), (std::vector<std::string>{"ready", "stopped", "stopped", "stopped", "mode skip on",
+                                                         "stopped", "mode skip off", "stopped"}));
+}
+
+TEST_F(EventLog, NothingIsWrittenWithoutTheVariable)
+{
+    qunsetenv("QORIX_EVENT_LOG");
+    EXPECT_FALSE(EventLogOn());
+    TestWindow t;
+    t.UseLines({"t", "a", ".w", "b", ".w"});
+    auto& f = *t.Form;
+    f.show();
+    f.Dispatch(TMainForm::EventKind::Reader, [&] { f.MbtnClick(); });
+    f.Dispatch(TMainForm::EventKind::Tick, [&] { f.WaitTimerTimer(); });
+    LogEvent("stopped");
+    EXPECT_FALSE(QFileInfo::exists(Path));
+}
+
+} // namespace
