@@ -1,8 +1,9 @@
 // Decoded pictures kept between compositions, shared by the background, the
 // persons and the sub picture. An entry is keyed by the resolved file and the
-// decoder's settings and is used again only while the file on disk is the
-// same: its size, modification time, inode and change time are compared at
-// every use, and a file changed so recently that its times cannot tell two
+// decoder that read it (ours for JPEG, Qt's for the rest) and is used again
+// only while the file on disk is the same: its size, modification time, inode
+// and change time are compared at every use, and a file changed so recently
+// that its times cannot tell two
 // versions apart is compared by its bytes. So a picture changed on disk shows
 // at the next composition. The cache holds at most Capacity bytes; the least
 // recently used pictures go first. A person's key-colour masks are built
