@@ -3,10 +3,9 @@
 // decoder that read it (ours for JPEG, Qt's for the rest) and is used again
 // only while the file on disk is the same: its size, modification time, inode
 // and change time are compared at every use, and a file changed so recently
-// that its times cannot tell two
-// versions apart is compared by its bytes. So a picture changed on disk shows
-// at the next composition. The cache holds at most Capacity bytes; the least
-// recently used pictures go first. A person's key-colour masks are built
+// that its times cannot tell two versions apart is compared by its bytes. So
+// a picture changed on disk shows at the next composition. The cache holds at
+// most Capacity bytes; the least recently used pictures go first. A person's key-colour masks are built
 // once per picture and colour and kept with it.
 #pragma once
 #include <QImage>
