@@ -5,8 +5,8 @@
 // and change time are compared at every use, and a file changed so recently
 // that its times cannot tell two versions apart is compared by its bytes. So
 // a picture changed on disk shows at the next composition. The cache holds at
-// most Capacity bytes; the least recently used pictures go first. A person's key-colour masks are built
-// once per picture and colour and kept with it.
+// most Capacity bytes; the least recently used pictures go first. A person's
+// key-colour masks are built once per picture and colour and kept with it.
 #pragma once
 #include <QImage>
 #include <cstddef>
