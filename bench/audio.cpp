@@ -27,46 +27,19 @@
 #include <thread>
 #include <vector>
 
+#include "common/WavMaker.h"
 #include "present/MusicPlayer.h"
 
 namespace {
 
 constexpr int kRate = 44100;
 
-void Put16(std::string& s, int v)
-{
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>((v >> 8) & 0xFF);
-}
-
-void Put32(std::string& s, uint32_t v)
-{
-    Put16(s, static_cast<int>(v & 0xFFFF));
-    Put16(s, static_cast<int>(v >> 16));
-}
-
 // A 100 ms tone of 441 Hz, 16-bit stereo at the device rate.
 std::string ToneWav()
 {
-    std::string data;
-    for (int i = 0; i < kRate / 10; ++i) {
-        const int v = static_cast<int>(16000 * std::sin(2 * M_PI * i / 100.0));
-        Put16(data, v);
-        Put16(data, v);
-    }
-    std::string wav = "RIFF";
-    Put32(wav, static_cast<uint32_t>(36 + data.size()));
-    wav += "WAVEfmt ";
-    Put32(wav, 16);
-    Put16(wav, 1);
-    Put16(wav, 2);
-    Put32(wav, kRate);
-    Put32(wav, kRate * 4);
-    Put16(wav, 4);
-    Put16(wav, 16);
-    wav += "data";
-    Put32(wav, static_cast<uint32_t>(data.size()));
-    return wav + data;
+    std::vector<int> frames;
+    for (int i = 0; i < kRate / 10; ++i) frames.push_back(static_cast<int>(16000 * std::sin(2 * M_PI * i / 100.0)));
+    return StereoWav(frames, kRate);
 }
 
 std::string ReadAll(const std::string& path)

@@ -28,9 +28,10 @@ public:
     virtual void PageCleared() = 0;
     // The run has stopped for the reader.
     virtual void StoryStopped() = 0;
-    // The reader skips: the waits of transitions are not waited for.
-    virtual bool Skipping() const = 0;
 };
+
+// The story is the screen's host for the input lock; whoever composes the
+// story says whether the reader skips (IScreenHost::Skipping).
 
 class TStory : public IScreenHost {
 public:
@@ -136,8 +137,6 @@ public:
     ISoundPlayer& SoundPlayer() { return sound_; }
     IStoryHost& Host() { return host_; }
     void RepaintText() { stage_.PaintText(); }
-
-    bool Skipping() const override { return host_.Skipping(); }
 
 protected:
     Stage& stage_;

@@ -32,6 +32,7 @@
 
 #include "base/Errors.h"
 #include "common/Doubles.h"
+#include "common/WavMaker.h"
 #include "present/MusicPlayer.h"
 
 namespace {
@@ -41,40 +42,8 @@ constexpr int kRate = 44100;
 double FramesToMs(long frames) { return frames * 1000.0 / kRate; }
 long MsToFrames(double ms) { return static_cast<long>(ms * kRate / 1000.0); }
 
-void Put16(std::string& s, int v)
-{
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>((v >> 8) & 0xFF);
-}
-
-void Put32(std::string& s, uint32_t v)
-{
-    Put16(s, static_cast<int>(v & 0xFFFF));
-    Put16(s, static_cast<int>(v >> 16));
-}
-
 // A 16-bit stereo WAV at the device rate, both channels the same.
-std::string Wav(const std::vector<int>& frames)
-{
-    std::string data;
-    for (int v : frames) {
-        Put16(data, v);
-        Put16(data, v);
-    }
-    std::string wav = "RIFF";
-    Put32(wav, static_cast<uint32_t>(36 + data.size()));
-    wav += "WAVEfmt ";
-    Put32(wav, 16);
-    Put16(wav, 1);  // PCM
-    Put16(wav, 2);
-    Put32(wav, kRate);
-    Put32(wav, kRate * 4);
-    Put16(wav, 4);
-    Put16(wav, 16);
-    wav += "data";
-    Put32(wav, static_cast<uint32_t>(data.size()));
-    return wav + data;
-}
+std::string Wav(const std::vector<int>& frames) { return StereoWav(frames, kRate); }
 
 // Constant levels for the given times: (ms, level) pieces.
 std::string LevelWav(const std::vector<std::pair<int, int>>& pieces)
