@@ -15,6 +15,24 @@ void TStory::JumpToLabel(const std::string& name)
     ClearPage();
 }
 
+std::array<std::string, 3> AnswerCaptions(const std::string& argument)
+{
+    // Full-width A, B and C unless the argument names the answers.
+    std::array<std::string, 3> captions = {"\x82\x60", "\x82\x61", "\x82\x62"};
+    if (argument.empty()) return captions;
+    std::string rest = argument + ",";
+    for (std::string& caption : captions) {
+        const size_t comma = rest.find(',');
+        if (comma == std::string::npos) {
+            caption.clear();
+            continue;
+        }
+        caption = rest.substr(0, comma);
+        rest.erase(0, comma + 1);
+    }
+    return captions;
+}
+
 void OfferChoice(TStory& f, const std::string& argument)
 {
     // All three target lines are read before anything changes, so a choice
@@ -23,20 +41,7 @@ void OfferChoice(TStory& f, const std::string& argument)
     const std::string labelB = LineArgument(f.Script->Lines.Get(f.LineCursor + 2));
     const std::string labelC = LineArgument(f.Script->Lines.Get(f.LineCursor + 3));
 
-    // Full-width A, B and C unless the argument names the answers.
-    std::string captions[3] = {"\x82\x60", "\x82\x61", "\x82\x62"};
-    if (!argument.empty()) {
-        std::string rest = argument + ",";
-        for (std::string& caption : captions) {
-            const size_t comma = rest.find(',');
-            if (comma == std::string::npos) {
-                caption.clear();
-                continue;
-            }
-            caption = rest.substr(0, comma);
-            rest.erase(0, comma + 1);
-        }
-    }
+    const std::array<std::string, 3> captions = AnswerCaptions(argument);
     for (size_t i = 0; i < 3; ++i) f.AnswerCaptions[i] = captions[i];
 
     f.AnswerLabelA = labelA;

@@ -409,6 +409,35 @@ std::unique_ptr<ISoundPlayer> CreateSoundPlayer() { return std::make_unique<SdlS
 
 std::string CurrentAudioDriver() { return AudioDevice::Driver(); }
 
+std::string AudioFileProblem(const std::string& file, bool music)
+{
+    try {
+        CheckMusicFile(file);
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    struct Use {
+        Use() { AudioDevice::Acquire(); }
+        ~Use() { AudioDevice::Release(); }
+    } use;
+    if (!AudioDevice::Ready()) return "the audio library (SDL2_mixer) cannot be used, so it cannot be tried";
+    if (music) {
+        Mix_Music* decoded = Audio()->Mix_LoadMUS(file.c_str());
+        if (decoded) {
+            Audio()->Mix_FreeMusic(decoded);
+            return {};
+        }
+    } else {
+        Mix_Chunk* decoded = Audio()->Mix_LoadWAV_RW(Audio()->SDL_RWFromFile(file.c_str(), "rb"), 1);
+        if (decoded) {
+            Audio()->Mix_FreeChunk(decoded);
+            return {};
+        }
+    }
+    const std::string library = LibraryText(file);
+    return library.empty() ? std::string("the mixer cannot decode it") : library;
+}
+
 bool AudioLibraryLoaded() { return g_audioAsked.load() && Audio() != nullptr; }
 
 // The file must exist, as it would have to for a device to open it, and be

@@ -19,6 +19,12 @@ std::unique_ptr<IMusicPlayer> CreateMusicPlayer();
 void CheckMusicFile(const std::string& file);
 std::unique_ptr<ISoundPlayer> CreateSoundPlayer();
 
+// Decodes a file with the mixer, as the music player (music) or the sound
+// call (a sound) would, without playing it: empty when it decodes, else why
+// not (the player's message for a file it cannot open, or the mixer's text). The device is the one
+// the players share (the silent driver when none is usable).
+std::string AudioFileProblem(const std::string& file, bool music);
+
 // The audio driver in use once a player has opened the device ("pulseaudio",
 // "alsa", "disk", "dummy" ...); empty while the device is closed or when no
 // driver at all could be opened.

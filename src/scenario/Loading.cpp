@@ -132,7 +132,10 @@ bool FileIsUtf8(ScenarioFile& file)
 // passes it on. The bytes after a NUL are never looked at.
 class Utf8Converter {
 public:
-    explicit Utf8Converter(std::string fileName) : fileName_(std::move(fileName)) {}
+    Utf8Converter(std::string fileName, const UnconvertibleSink& unconvertible)
+        : fileName_(std::move(fileName)), unconvertible_(unconvertible)
+    {
+    }
 
     bool Feed(std::string_view bytes, LineSplitter& out)
     {
@@ -163,18 +166,19 @@ public:
 private:
     void Pass(std::string_view lines, LineSplitter& out)
     {
-        out.Feed(Utf8LinesToCp932(lines, line_, fileName_));
+        out.Feed(Utf8LinesToCp932(lines, line_, fileName_, unconvertible_));
         line_ += CountLineEnds(lines);
     }
 
     std::string fileName_;
+    const UnconvertibleSink& unconvertible_;
     std::string pending_;
     int line_ = 1;  // the author's line that pending_ begins on
 };
 
 } // namespace
 
-void ReadScenarioLines(const std::string& path, const ScenarioLineSink& take)
+void ReadScenarioLines(const std::string& path, const ScenarioLineSink& take, const UnconvertibleSink& unconvertible)
 {
     ScenarioFile file(path);
     const bool plain = IsPlainTextFileName(path);
@@ -191,7 +195,7 @@ void ReadScenarioLines(const std::string& path, const ScenarioLineSink& take)
         else shown(line);
     });
     if (FileIsUtf8(file)) {
-        Utf8Converter convert(ExtractFileName(path));
+        Utf8Converter convert(ExtractFileName(path), unconvertible);
         bool first = true;
         file.ForEachPiece([&](std::string_view piece) {
             if (first) {

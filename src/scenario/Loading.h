@@ -9,14 +9,18 @@
 
 #include "base/LineStore.h"
 #include "scenario/Normalize.h"
+#include "scenario/Utf8.h"
 
 // Reads the file (a plain file only) a piece at a time and gives take its
 // lines in order, as the working copy holds them: a UTF-8 file converted, a
 // plain text broken into display lines, a short list padded. Each line comes
 // with the author's line (1-based) it came from; the view lasts for the call.
 // The file is never held whole, so a long text costs only what take keeps.
+// unconvertible, when given, is told of each character of a UTF-8 file that
+// code page 932 cannot write, and the reading goes on (see Utf8.h).
 using ScenarioLineSink = std::function<void(std::string_view line, int authorLine)>;
-void ReadScenarioLines(const std::string& path, const ScenarioLineSink& take);
+void ReadScenarioLines(const std::string& path, const ScenarioLineSink& take,
+                       const UnconvertibleSink& unconvertible = {});
 
 // The lines the interpreter runs, completed as the read lines come: the
 // shorthands expanded and, at Finish, the terminator appended. A terminator

@@ -30,6 +30,8 @@ public:
     int AuthorLine(int index) const { return ::AuthorLine(Origins, index); }
     // The line a jump from cursor to the label goes to; -1 when none (see FindLabel).
     int FindLabel(const std::string& name, int cursor) const { return labels_.Lookup(Lines, name, cursor); }
+    // The index behind FindLabel, for those that search the same lines.
+    const TLabelIndex& Labels() const { return labels_; }
 
     // A script of given lines, with no author's file behind them.
     static std::shared_ptr<const TScript> FromLines(const std::vector<std::string>& lines);
@@ -45,5 +47,7 @@ using TScriptRef = std::shared_ptr<const TScript>;
 // plain text broken into display lines, a short list padded, the shorthands
 // expanded and the terminator appended. copy, when given, receives each line
 // as the file gives it (the working copy). The one way every part of the
-// program reads a scenario; raises the file's errors.
-TScriptRef ReadScript(const std::string& path, const ScenarioLineSink& copy = {});
+// program reads a scenario; raises the file's errors. unconvertible is for the
+// checker, which goes on past characters a UTF-8 file cannot give (Loading.h).
+TScriptRef ReadScript(const std::string& path, const ScenarioLineSink& copy = {},
+                      const UnconvertibleSink& unconvertible = {});

@@ -55,15 +55,25 @@ int CountLineEnds(std::string_view text)
     return ends;
 }
 
-std::string Utf8LinesToCp932(std::string_view text, int firstLine, const std::string& fileName)
+std::string Utf8LinesToCp932(std::string_view text, int firstLine, const std::string& fileName,
+                             const UnconvertibleSink& unconvertible)
 {
     size_t at = 0;
     std::string out = Utf8ToSjisUpTo(text, at);
+    int line = firstLine;
+    while (at != std::string_view::npos && unconvertible) {
+        const size_t len = std::max<size_t>(1, SequenceLength(static_cast<unsigned char>(text[at])));
+        line += CountLineEnds(text.substr(0, at));
+        unconvertible(line, std::string(text.substr(at, std::min(len, text.size() - at))));
+        out += "\x81\xAC";  // 〓, the mark for a character that cannot be set
+        text.remove_prefix(std::min(at + len, text.size()));
+        out += Utf8ToSjisUpTo(text, at);
+    }
     if (at == std::string_view::npos) return out;
     // A well-formed character that code page 932 has no code for.
     const size_t len = std::max<size_t>(1, SequenceLength(static_cast<unsigned char>(text[at])));
     const std::string character(text.substr(at, len));
-    const int line = firstLine + CountLineEnds(text.substr(0, at));
+    line += CountLineEnds(text.substr(0, at));
     throw EUnconvertibleChar("ファイル " + DisplayName(fileName).toStdString() + " の " + std::to_string(line) +
                                  " 行目の文字「" + character + "」は Shift-JIS で表せません",
                              line, character);

@@ -2,6 +2,7 @@
 // turned into the code page 932 bytes that everything after the reading
 // (breaker, normaliser, save file, recent list, working copy) has always seen.
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,8 +33,16 @@ bool IsUtf8Scenario(std::string_view bytes);
 // line; fileName goes into the message.
 std::string ScenarioBytesToCp932(const std::string& bytes, const std::string& fileName);
 
+// Told of each character of a UTF-8 scenario that code page 932 cannot write:
+// its author's line and the character (UTF-8). A reading given one goes on
+// past such characters, with 〓 in their place, instead of raising
+// EUnconvertibleChar (the checker reports each).
+using UnconvertibleSink = std::function<void(int line, const std::string& character)>;
+
 // Converts a run of whole lines of a UTF-8 scenario (no mark, no NUL) that
-// begins on the author's line firstLine, raising EUnconvertibleChar as above.
-std::string Utf8LinesToCp932(std::string_view text, int firstLine, const std::string& fileName);
+// begins on the author's line firstLine, raising EUnconvertibleChar as above
+// unless unconvertible is given.
+std::string Utf8LinesToCp932(std::string_view text, int firstLine, const std::string& fileName,
+                             const UnconvertibleSink& unconvertible = {});
 // The line ends in text: CR, LF and CR LF each end one line.
 int CountLineEnds(std::string_view text);

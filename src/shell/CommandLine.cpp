@@ -11,6 +11,7 @@ const char* const kUsage =
     "usage: qorix [FILE | --demo]              play a scenario (.snr) or read a text (.txt)\n"
     "       qorix --headless FILE [INPUT...]  play without a window, print what is shown\n"
     "       qorix --check FILE...             report what is wrong in scenarios, by line\n"
+    "       qorix --check --format=json FILE...  the same as JSON, each finding with its code\n"
     "       qorix --explore FILE              follow every path of answers and flags\n"
     "       qorix --version                   print the version\n"
     "See qorix(1).\n";

@@ -21,14 +21,6 @@
 
 namespace {
 
-QFont GothicFont(int pixelSize, bool bold)
-{
-    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    return f;
-}
-
 TShadowLabel* MakeLabel(QWidget* parent, int l, int t, int w, int h)
 {
     auto* label = new TShadowLabel(parent);

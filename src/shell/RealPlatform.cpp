@@ -14,6 +14,7 @@
 #include "shell/AboutBox.h"
 #include "shell/EventLog.h"
 #include "widgets/JpegImage.h"
+#include "widgets/ShadowLabel.h"
 #include "shell/RunScheduler.h"
 
 namespace {
@@ -111,7 +112,7 @@ void SetUpApplication()
 {
     // Every picture within the player's own limits loads, whatever its format.
     SetPictureAllocationLimit();
-    QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
+    InstallGothicSubstitution();
     QApplication::setApplicationName(kTitle);
     auto* translator = new QTranslator(qApp);
     if (translator->load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),

@@ -34,17 +34,28 @@ int Headless(int argc, char** argv)
     return RunHeadless(argv[2], inputs, std::cout, std::cerr);
 }
 
-// qorix --check FILE...: reports what is wrong in each scenario, by line.
+// qorix --check [--format=json] FILE...: reports what is wrong in each
+// scenario, by line.
 int Check(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::cerr << "usage: qorix --check FILE...\n";
+    std::vector<std::string> files;
+    CheckFormat format = CheckFormat::Text;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--format=json") format = CheckFormat::Json;
+        else if (arg == "--format=text") format = CheckFormat::Text;
+        else files.push_back(arg);
+    }
+    if (files.empty()) {
+        std::cerr << "usage: qorix --check [--format=json] FILE...\n";
         return 2;
     }
     // Text is measured with the window's font; no display is needed for that.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Music and sounds are decoded, never played: no sound device is opened.
+    qputenv("SDL_AUDIODRIVER", "dummy");
     QGuiApplication app(argc, argv);
-    return RunCheck(std::vector<std::string>(argv + 2, argv + argc), std::cout);
+    return RunCheck(files, std::cout, format);
 }
 
 // qorix --explore FILE: every path of answers and flag tests, without a window.

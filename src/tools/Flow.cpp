@@ -6,20 +6,38 @@
 #include "interp/CommandTable.h"
 #include "interp/FlagName.h"
 #include "scenario/LabelSearch.h"
+#include "scenario/Script.h"
 
 namespace {
 
 // Where a jump from a cursor leads: the label line, or the line after the
-// cursor when no label is found.
-int JumpFrom(const TLineStore& lines, const std::string& name, int cursor)
+// cursor when no label is found. The search goes through the label index, so
+// a graph costs a lookup per jump, not a pass over the scenario.
+int JumpFrom(const TLineStore& lines, const TLabelIndex& labels, const std::string& name, int cursor)
 {
-    const int found = FindLabel(lines, name, cursor);
+    const int found = labels.Lookup(lines, name, cursor);
     return found >= 0 ? found : cursor + 1;
 }
+
+FlowGraph Build(const TLineStore& lines, const TLabelIndex& labels);
 
 } // namespace
 
 FlowGraph BuildFlow(const TLineStore& lines)
+{
+    TLabelIndex labels;
+    labels.Build(lines);
+    return Build(lines, labels);
+}
+
+FlowGraph BuildFlow(const TScript& script)
+{
+    return Build(script.Lines, script.Labels());
+}
+
+namespace {
+
+FlowGraph Build(const TLineStore& lines, const TLabelIndex& labels)
 {
     const int n = lines.Count();
     FlowGraph g;
@@ -47,7 +65,7 @@ FlowGraph BuildFlow(const TLineStore& lines)
                 next.push_back(i + 1);
                 break;
             case TFlow::Ends: g.Waits[static_cast<size_t>(i)] = 1; break;
-            case TFlow::Jumps: next.push_back(JumpFrom(lines, LineArgument(line), i)); break;
+            case TFlow::Jumps: next.push_back(JumpFrom(lines, labels, LineArgument(line), i)); break;
             case TFlow::OffersChoice:
                 g.Waits[static_cast<size_t>(i)] = 1;
                 for (int k = 1; k <= 3; ++k) {
@@ -55,7 +73,7 @@ FlowGraph BuildFlow(const TLineStore& lines)
                     const std::string t = target(i + k);
                     // C is not offered when its label is "nothing".
                     if (k == 3 && t == "nothing") continue;
-                    next.push_back(JumpFrom(lines, t, i + 4));
+                    next.push_back(JumpFrom(lines, labels, t, i + 4));
                 }
                 break;
             case TFlow::TestsFlag:
@@ -68,7 +86,7 @@ FlowGraph BuildFlow(const TLineStore& lines)
                 for (int k = 1; k <= 2; ++k) {
                     if (i + k < n) targets.push_back(i + k);
                     const std::string t = target(i + k);
-                    next.push_back(t == "nothing" ? i + 3 : JumpFrom(lines, t, i + k));
+                    next.push_back(t == "nothing" ? i + 3 : JumpFrom(lines, labels, t, i + k));
                 }
                 break;
             }
@@ -77,6 +95,8 @@ FlowGraph BuildFlow(const TLineStore& lines)
     }
     return g;
 }
+
+} // namespace
 
 std::vector<char> FlowGraph::Reachable(int from) const
 {

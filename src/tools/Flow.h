@@ -14,3 +14,6 @@ struct FlowGraph {
 };
 
 FlowGraph BuildFlow(const TLineStore& lines);
+// The same for a script, through its own label index.
+class TScript;
+FlowGraph BuildFlow(const TScript& script);

@@ -1,5 +1,7 @@
 #include "widgets/ShadowLabel.h"
 
+#include <QFontMetrics>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -94,22 +96,93 @@ void TShadowLabel::SetColor(const QColor& c)
     update();
 }
 
+void InstallGothicSubstitution()
+{
+    static const bool installed = [] {
+        QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
+        return true;
+    }();
+    (void)installed;
+}
+
+QFont GothicFont(int pixelSize, bool bold)
+{
+    InstallGothicSubstitution();
+    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    return f;
+}
+
+QString LabelText(const std::string& caption, bool showAccelChar)
+{
+    QString text = SjisToQString(caption);
+    if (text.isEmpty() || (showAccelChar && text == QLatin1String("&"))) text += QLatin1Char(' ');
+    return text;
+}
+
+int LabelDrawFlags(Qt::Alignment alignment, bool wordWrap, bool showAccelChar)
+{
+    int flags = Qt::TextExpandTabs | Qt::AlignTop;
+    if (alignment & Qt::AlignRight) flags |= Qt::AlignRight;
+    else if (alignment & Qt::AlignHCenter) flags |= Qt::AlignHCenter;
+    else flags |= Qt::AlignLeft;
+    if (wordWrap) flags |= Qt::TextWordWrap;
+    if (showAccelChar) flags |= Qt::TextShowMnemonic;
+    return flags;
+}
+
+bool LabelShowsWhole(const QFont& font, int drawFlags, QSize size, const QString& text)
+{
+    const int w = size.width(), h = size.height();
+    if (w <= 0 || h <= 0) return text.trimmed().isEmpty();
+    // Left-aligned text that starts left of the label is cut in a label of
+    // any width: only the other edges count for it.
+    const bool left = !(drawFlags & (Qt::AlignHCenter | Qt::AlignRight));
+    const int minimum = left ? -w : 0;
+    // Where the layout puts the text (by its advance), and its ink around
+    // that; a mnemonic or a tab changes the layout, so such text is drawn.
+    if (!text.contains(QLatin1Char('&')) && !text.contains(QLatin1Char('\t'))) {
+        const QFontMetrics metrics(font);
+        const int advance = metrics.horizontalAdvance(text);
+        const int x = left ? 0 : (drawFlags & Qt::AlignRight) ? w - advance : (w - advance) / 2;
+        const QRect ink = metrics.boundingRect(text);
+        const int inkLeft = x + ink.left(), inkRight = x + ink.right();
+        const int margin = 4;
+        if (inkLeft >= minimum + margin && inkRight < w - margin) return true;
+        if (inkLeft < minimum - margin || inkRight >= w + margin) return false;
+    }
+    // Near an edge: draw it with room on both sides and look for ink outside.
+    QImage image(3 * w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRect(w, 0, w, h), drawFlags | Qt::TextDontClip, text);
+    }
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < 3 * w; ++x)
+            if (((x < w && !left) || x >= 2 * w) && qAlpha(row[x]) != 0) return false;
+    }
+    return true;
+}
+
 QString TShadowLabel::DisplayText() const
 {
-    QString text = SjisToQString(caption_);
-    if (text.isEmpty() || (showAccelChar_ && text == QLatin1String("&"))) text += QLatin1Char(' ');
-    return text;
+    return LabelText(caption_, showAccelChar_);
+}
+
+bool TShadowLabel::ShowsWholeText() const
+{
+    return LabelShowsWhole(font(), LabelDrawFlags(alignment_, wordWrap_, showAccelChar_), size(), DisplayText());
 }
 
 void TShadowLabel::PaintTo(QPainter& p)
 {
     const QString text = DisplayText();
-    int flags = Qt::TextExpandTabs | Qt::AlignTop;
-    if (alignment_ & Qt::AlignRight) flags |= Qt::AlignRight;
-    else if (alignment_ & Qt::AlignHCenter) flags |= Qt::AlignHCenter;
-    else flags |= Qt::AlignLeft;
-    if (wordWrap_) flags |= Qt::TextWordWrap;
-    if (showAccelChar_) flags |= Qt::TextShowMnemonic;
+    const int flags = LabelDrawFlags(alignment_, wordWrap_, showAccelChar_);
 
     const QRect r(0, 0, width(), height());
     p.setClipRect(r);

@@ -2,6 +2,8 @@
 // highlight copy and the text itself, each in its own colour and offset.
 #pragma once
 #include <QColor>
+#include <QFont>
+#include <QSize>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -28,6 +30,22 @@ private:
     int offsetLeft_ = 1;
     int offsetTop_ = 1;
 };
+
+// The Gothic face of the window's labels at a pixel size, with the
+// substitution that gives it a face on this system (installed at the first
+// call): the window and the checker measure with the same font.
+QFont GothicFont(int pixelSize, bool bold);
+void InstallGothicSubstitution();
+
+// The text a caption of Shift-JIS bytes is drawn as (a blank for an empty one).
+QString LabelText(const std::string& caption, bool showAccelChar);
+// The flags a label's text is drawn with.
+int LabelDrawFlags(Qt::Alignment alignment, bool wordWrap, bool showAccelChar);
+// Whether a label of the given size, font and draw flags shows all the ink of
+// the text (the text itself, not its shadow): the window's own measure, the
+// text drawn as PaintTo draws it. Metrics decide where they leave no doubt;
+// near the edge the text is drawn and its pixels looked at.
+bool LabelShowsWhole(const QFont& font, int drawFlags, QSize size, const QString& text);
 
 class TShadowLabel : public QWidget {
 public:
@@ -60,6 +78,8 @@ public:
 
     // The text as it is drawn (the caption decoded, a blank for an empty one).
     QString DisplayText() const;
+    // The whole text is seen: no ink of it falls outside the label.
+    bool ShowsWholeText() const;
     // Paints onto any device, as the label would on screen.
     void PaintTo(QPainter& painter);
 
