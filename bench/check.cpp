@@ -1,7 +1,9 @@
 // qorix --check at the scale of a novel: a shuffled valid story of a quarter
 // of a million and of a million author's lines (jumps up and down the whole
 // file), checked as alternating pairs in one run. The check is linear when the
-// larger takes about four times the smaller.
+// larger takes about four times the smaller, or grows no more than the floor:
+// reading the same files as the player does (ReadScript) and nothing else,
+// whose growth is the memory system's share as the data outgrow the caches.
 //
 //   cmake -B build-bench -DQORIX_BENCH=ON -DQORIX_TESTS=OFF && cmake --build build-bench --target bench_check
 //   QT_QPA_PLATFORM=offscreen build-bench/bench/bench_check [PAIRS] [LINES]
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "common/StoryMaker.h"
+#include "scenario/Script.h"
 #include "tools/Checker.h"
 
 namespace {
@@ -44,6 +47,15 @@ double Check(const std::string& path)
     return s;
 }
 
+double Read(const std::string& path)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const TScriptRef script = ReadScript(path);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (script->Count() < 3) std::exit(1);  // never: a story has its lines
+    return s;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -58,21 +70,28 @@ int main(int argc, char** argv)
     const std::string smallPath = std::string(folder) + "/quarter.snr", largePath = std::string(folder) + "/whole.snr";
     std::ofstream(smallPath, std::ios::binary) << ValidStory(small, 7);
     std::ofstream(largePath, std::ios::binary) << ValidStory(large, 7);
-    std::vector<double> a, b;
+    std::vector<double> a, b, ra, rb;
     for (int k = 0; k < pairs; ++k) {
         // The first of a pair swaps every time.
         if (k % 2 == 0) {
             a.push_back(Check(smallPath));
             b.push_back(Check(largePath));
+            ra.push_back(Read(smallPath));
+            rb.push_back(Read(largePath));
         } else {
+            rb.push_back(Read(largePath));
+            ra.push_back(Read(smallPath));
             b.push_back(Check(largePath));
             a.push_back(Check(smallPath));
         }
     }
     std::printf("%d pairs, seconds, median / minimum\n", pairs);
-    std::printf("  %7d lines: %.2f / %.2f\n", small, Median(a), Minimum(a));
-    std::printf("  %7d lines: %.2f / %.2f\n", large, Median(b), Minimum(b));
-    std::printf("  ratio (4 x the lines): %.2f median, %.2f minimum\n", Median(b) / Median(a), Minimum(b) / Minimum(a));
+    std::printf("  check %7d lines: %.2f / %.2f\n", small, Median(a), Minimum(a));
+    std::printf("  check %7d lines: %.2f / %.2f\n", large, Median(b), Minimum(b));
+    std::printf("  read  %7d lines: %.2f / %.2f (the floor)\n", small, Median(ra), Minimum(ra));
+    std::printf("  read  %7d lines: %.2f / %.2f\n", large, Median(rb), Minimum(rb));
+    std::printf("  check, 4 x the lines: %.2f x median, %.2f x minimum\n", Median(b) / Median(a), Minimum(b) / Minimum(a));
+    std::printf("  read,  4 x the lines: %.2f x median, %.2f x minimum\n", Median(rb) / Median(ra), Minimum(rb) / Minimum(ra));
     std::remove(smallPath.c_str());
     std::remove(largePath.c_str());
     ::rmdir(folder);

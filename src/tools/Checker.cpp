@@ -8,6 +8,8 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <sys/stat.h>
 
 #include "base/Convert.h"
@@ -539,14 +541,16 @@ private:
             MarkRegion(g, i, reported);
         }
         const std::vector<char> reached = g.Reachable(1);
-        // Never reached: author lines none of whose lines is reached.
-        std::map<int, bool> authorReached;
+        // Never reached: author lines none of whose lines is reached. An
+        // empty line shows nothing; only lines with something in them are
+        // reported. 0: no line comes from it (a comment), 1: never reached, 2: reached.
+        std::vector<char> authorReached;
         for (int i = 1; i < n_; ++i) {
             const int a = At(i);
             if (a <= 0) continue;
-            // An empty line shows nothing; only lines with something in them are reported.
-            bool& seen = authorReached.try_emplace(a, false).first->second;
-            seen = seen || reached[static_cast<size_t>(i)] || Line(i).empty();
+            if (static_cast<size_t>(a) >= authorReached.size()) authorReached.resize(static_cast<size_t>(a) + 1, 0);
+            char& seen = authorReached[static_cast<size_t>(a)];
+            seen = std::max<char>(seen, reached[static_cast<size_t>(i)] || Line(i).empty() ? 2 : 1);
         }
         int first = 0, last = 0;
         auto flush = [&] {
@@ -556,15 +560,15 @@ private:
                                             : "lines " + std::to_string(first) + " to " + std::to_string(last) + " are never reached"});
             first = 0;
         };
-        for (const auto& [a, r] : authorReached) {
-            if (r) {
+        // Lines between that the normaliser dropped (comments) do not break a run.
+        for (size_t a = 1; a < authorReached.size(); ++a) {
+            if (authorReached[a] == 0) continue;
+            if (authorReached[a] == 2) {
                 flush();
                 continue;
             }
-            // Lines between that the normaliser dropped (comments) do not break a run.
-            if (first && authorReached.lower_bound(last + 1)->first != a) flush();
-            if (!first) first = a;
-            last = a;
+            if (!first) first = static_cast<int>(a);
+            last = static_cast<int>(a);
         }
         flush();
     }
@@ -574,8 +578,8 @@ private:
     int n_;
     std::vector<Finding> found_;
     std::vector<char> targetLine_;  // the lines a ".?" or ".!" reads its labels from
-    std::map<std::string, std::vector<int>> labels_;
-    std::set<std::string> used_;
+    std::unordered_map<std::string, std::vector<int>> labels_;
+    std::unordered_set<std::string> used_;
     std::map<std::string, std::vector<int>> set_, tested_;  // flag ("f03") -> lines
     std::map<std::pair<std::string, bool>, std::string> audio_;  // (file, music) -> problem
     TPictureCache pictures_;
