@@ -99,8 +99,8 @@ void TMainForm::CreateComponents()
     Gamen->setMouseTracking(true);
 
     auto textLine = [this](int n) {
-        auto* l = MakeLabel(MainPanel, 60, 50 + 35 * (n - 1), 581, 31);
-        l->setFont(GothicFont(24, true));
+        auto* l = MakeLabel(MainPanel, 60, 50 + 35 * (n - 1), kTextLineWidth, kTextLineHeight);
+        l->setFont(GothicFont(kTextPixelSize, true));
         l->SetFontColor(Qt::white);
         l->SetTransparent(true);
         l->Highlight()->SetVisible(false);
@@ -149,10 +149,10 @@ void TMainForm::CreateComponents()
     Mbtn->OnMouseMove = [this] { MbtnMouseMove(); };
 
     auto answer = [this](int left, const char* caption) {
-        auto* b = MakeLabel(MainPanel, left, 411, 165, 28);
+        auto* b = MakeLabel(MainPanel, left, 411, kAnswerWidth, kAnswerHeight);
         b->SetTransparent(true);
         b->SetAlignment(Qt::AlignHCenter);
-        b->setFont(GothicFont(24, true));
+        b->setFont(GothicFont(kTextPixelSize, true));
         b->SetFontColor(QColor(128, 128, 128));
         b->Highlight()->SetVisible(false);
         b->Shadow()->SetColor(Qt::black);

@@ -42,9 +42,16 @@ int Check(int argc, char** argv)
     CheckFormat format = CheckFormat::Text;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--format=json") format = CheckFormat::Json;
-        else if (arg == "--format=text") format = CheckFormat::Text;
-        else files.push_back(arg);
+        if (arg == "--format=json") {
+            format = CheckFormat::Json;
+        } else if (arg == "--format=text") {
+            format = CheckFormat::Text;
+        } else if (arg.rfind("--format", 0) == 0) {
+            std::cerr << "qorix: unknown format " << arg << " (--format=text or --format=json)\n";
+            return 2;
+        } else {
+            files.push_back(arg);
+        }
     }
     if (files.empty()) {
         std::cerr << "usage: qorix --check [--format=json] FILE...\n";

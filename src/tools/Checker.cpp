@@ -31,10 +31,6 @@
 
 namespace {
 
-// The window's labels (see the main form): the text lines are 581 x 31 from
-// x = 60, the answer buttons 165 x 28, centred, both in 24-pixel bold Gothic.
-constexpr int kTextLineWidth = 581, kTextLineHeight = 31;
-constexpr int kAnswerWidth = 165, kAnswerHeight = 28;
 // A command or target line's argument: bytes 4 to 53.
 constexpr size_t kArgumentLimit = 50;
 
@@ -276,7 +272,7 @@ private:
                 if (japaneseComma) text += " (answers are parted by \u201C,\u201D; \u201C\u3001\u201D is part of a caption)";
                 Warning(i, "caption-empty", text);
             } else if (HasWindow()) {
-                const QFont font = GothicFont(24, true);
+                const QFont font = GothicFont(kTextPixelSize, true);
                 const QString shown = LabelText(caption, true);
                 if (!LabelShowsWhole(font, LabelDrawFlags(Qt::AlignHCenter, false, true), QSize(kAnswerWidth, kAnswerHeight), shown))
                     Warning(i, "caption-width", std::string("answer ") + names[k] + "'s caption " + Quote(caption) + " is " +
@@ -439,7 +435,7 @@ private:
     void CheckWidth(int i, const std::string& line)
     {
         if (!HasWindow() || line.empty()) return;
-        static const QFont font = GothicFont(24, true);
+        static const QFont font = GothicFont(kTextPixelSize, true);
         static const int flags = LabelDrawFlags(Qt::AlignLeft, false, true);
         const QString shown = LabelText(line, true);
         if (LabelShowsWhole(font, flags, QSize(kTextLineWidth, kTextLineHeight), shown)) return;

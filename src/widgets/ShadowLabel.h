@@ -31,6 +31,12 @@ private:
     int offsetTop_ = 1;
 };
 
+// The window's text lines and answer buttons: the main form makes them at
+// these sizes in this font size (bold), the checker measures against them.
+constexpr int kTextLineWidth = 581, kTextLineHeight = 31;
+constexpr int kAnswerWidth = 165, kAnswerHeight = 28;
+constexpr int kTextPixelSize = 24;
+
 // The Gothic face of the window's labels at a pixel size, with the
 // substitution that gives it a face on this system (installed at the first
 // call): the window and the checker measure with the same font.

@@ -13,6 +13,7 @@
 #include "common/Doubles.h"
 #include "common/StoryMaker.h"
 #include "common/WavMaker.h"
+#include "shell/MainForm.h"
 #include "tools/Checker.h"
 #include "widgets/ShadowLabel.h"
 
@@ -178,13 +179,16 @@ TEST(Check, ReportsEachFaultAtItsLineWithItsCode)
         }
         EXPECT_EQ(status, c.status);
     }
-    // Every code the table shows is a listed one, and every listed kind that
-    // a small scenario can show is shown.
+    // Every code the table shows is a listed one, and every listed kind is
+    // shown: file-unreadable has a test of its own, and label-not-found needs
+    // a label on the line just above a search's start, which the lines the
+    // normaliser puts before every jump never leave.
     std::set<std::string> listed;
     for (const FindingCode& code : kFindingCodes) {
         EXPECT_TRUE(listed.insert(code.Code).second) << "code listed twice: " << code.Code;
-        if (std::string(code.Code) != "file-unreadable" && std::string(code.Code) != "label-not-found")
+        if (std::string(code.Code) != "file-unreadable" && std::string(code.Code) != "label-not-found") {
             EXPECT_TRUE(codes.count(code.Code)) << "no case shows " << code.Code;
+        }
     }
     for (const std::string& code : codes) EXPECT_TRUE(listed.count(code)) << code;
 }
@@ -230,33 +234,30 @@ TEST(Check, AHundredThousandLineStoryChecksClean)
     EXPECT_EQ(out.str(), "");
 }
 
-// The window's own measure: a text line as the main form makes it, drawn
-// with all its room and with the form's width; it cuts the text when some
-// of the text's pixels fall outside the form's width. The checker must warn
-// on exactly those lines.
-bool WindowCuts(const std::string& sjis)
+// The window's own measure: a label of a main window (a text line or an
+// answer button), given the text and drawn at its own size and with a
+// thousand pixels more on either side, the same place on the screen (their
+// left edges or their centres lined up, as the label aligns its text). Its
+// shadow is hidden: the text is what counts. The window cuts the text when
+// the two drawings differ.
+bool WindowCuts(TShadowLabel& label, const std::string& sjis)
 {
-    TShadowLabel label;
-    label.setFont(GothicFont(24, true));
-    label.SetTransparent(true);
-    label.Highlight()->SetVisible(false);
-    label.Shadow()->SetVisible(false);
-    label.SetFontColor(Qt::white);
+    const QSize own = label.size();
+    const int room = 1000, h = own.height();
+    const bool centred = label.Alignment() & Qt::AlignHCenter;
     label.SetCaption(sjis);
-    label.resize(2000, 31);
-    QImage wide(2000, 31, QImage::Format_ARGB32_Premultiplied);
-    wide.fill(Qt::transparent);
-    {
-        QPainter p(&wide);
+    const auto draw = [&](int width, int left) {
+        QImage image(own.width() + 2 * room, h, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        label.resize(width, h);
+        QPainter p(&image);
+        p.translate(left, 0);
         label.PaintTo(p);
-    }
-    label.resize(581, 31);
-    QImage shown(2000, 31, QImage::Format_ARGB32_Premultiplied);
-    shown.fill(Qt::transparent);
-    {
-        QPainter p(&shown);
-        label.PaintTo(p);
-    }
+        return image;
+    };
+    const QImage shown = draw(own.width(), room);
+    const QImage wide = centred ? draw(own.width() + 2 * room, 0) : draw(own.width() + room, room);
+    label.resize(own);
     return wide != shown;
 }
 
@@ -288,6 +289,9 @@ TEST(Check, WarnsOnExactlyTheTextLinesTheWindowCuts)
         "あの日、僕らは何も知らなかった。ただ、空が青かった。",
         "……",
     };
+    TestWindow window;
+    TShadowLabel& label = *window.Create().ShadowLabels[0];
+    label.Shadow()->SetVisible(false);
     const std::string folder = MakeTestFolder();
     int cut = 0, whole = 0;
     for (const char* utf8 : lines) {
@@ -296,11 +300,37 @@ TEST(Check, WarnsOnExactlyTheTextLinesTheWindowCuts)
         WriteTestFile(folder + "line.snr", "T\n" + sjis + "\n");
         std::ostringstream out;
         RunCheck({folder + "line.snr"}, out);
-        const bool cuts = WindowCuts(sjis);
+        const bool cuts = WindowCuts(label, sjis);
         (cuts ? cut : whole) += 1;
         EXPECT_EQ(out.str().find("[text-width]") != std::string::npos, cuts) << out.str();
     }
     // The table has lines on both sides of the edge.
+    EXPECT_GE(cut, 4);
+    EXPECT_GE(whole, 4);
+}
+
+TEST(Check, WarnsOnExactlyTheCaptionsTheWindowCuts)
+{
+    const char* const captions[] = {
+        "はい", "いいえ", "あいうえおか", "あいうえおかき", "あいうえおかきく", "あいうえおかきくけ",
+        "ＡＢＣＤＥＦＧ", "扉を開ける", "窓から外を見る", "もう一度だけ考える", "Go", "Open the door",
+        "Look out of the window", "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾ", "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄ",
+    };
+    TestWindow window;
+    TShadowLabel& button = *window.Create().Abtn;
+    button.Shadow()->SetVisible(false);
+    const std::string folder = MakeTestFolder();
+    int cut = 0, whole = 0;
+    for (const char* utf8 : captions) {
+        SCOPED_TRACE(utf8);
+        const std::string sjis = S(utf8);
+        WriteTestFile(folder + "answer.snr", "T\n.? " + sjis + ",b\n.. a\n.. a\n.. nothing\n**a\nA\n");
+        std::ostringstream out;
+        RunCheck({folder + "answer.snr"}, out);
+        const bool cuts = WindowCuts(button, sjis);
+        (cuts ? cut : whole) += 1;
+        EXPECT_EQ(out.str().find("[caption-width]") != std::string::npos, cuts) << out.str();
+    }
     EXPECT_GE(cut, 4);
     EXPECT_GE(whole, 4);
 }
