@@ -20,15 +20,35 @@ void TStory::RunScenario()
     } done{running_};
     HideAnswers();
     if (PrevShown) PrevPageCovered = true;
+    FailedLine = -1;
     try {
         RunLines();
         host_.StoryStopped();
     } catch (Exception& e) {
-        // The cursor still names the failing line.
+        // The box names the author's file and line, and nothing else of ours.
+        // A script line read past the end names the list's index of it: the
+        // author's line below says where.
+        if (dynamic_cast<EListError*>(&e)) e.Reword(kListIndexText);
         if (const int line = AuthorLine(Script->Origins, LineCursor))
             e.AddLine(DisplayName(ExtractFileName(ScenarioPath)).toStdString() + " " + std::to_string(line) + "行目");
+        PassFailedLine();
+        throw;
+    } catch (...) {
+        PassFailedLine();
         throw;
     }
+}
+
+void TStory::PassFailedLine()
+{
+    // The cursor names the failing line; the next click reads on after it,
+    // so one bad line (a missing picture, music that is no audio) never
+    // holds the story. A cursor outside the script goes to its last line,
+    // the ".e" every script ends with.
+    FailedLine = LineCursor;
+    const int count = Script->Lines.Count();
+    if (LineCursor >= 0 && LineCursor + 1 < count) ++LineCursor;
+    else if (count > 0) LineCursor = count - 1;
 }
 
 void TStory::RunLines()
