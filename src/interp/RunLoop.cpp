@@ -43,12 +43,11 @@ void TStory::PassFailedLine()
 {
     // The cursor names the failing line; the next click reads on after it,
     // so one bad line (a missing picture, music that is no audio) never
-    // holds the story. A cursor outside the script goes to its last line,
-    // the ".e" every script ends with.
+    // holds the story. A cursor already outside the script stays there
+    // (a script read from a file ends in ".e", and a bookmark that leads
+    // outside is not put in force).
     FailedLine = LineCursor;
-    const int count = Script->Lines.Count();
-    if (LineCursor >= 0 && LineCursor + 1 < count) ++LineCursor;
-    else if (count > 0) LineCursor = count - 1;
+    if (LineCursor >= 0 && LineCursor + 1 < Script->Lines.Count()) ++LineCursor;
 }
 
 void TStory::RunLines()

@@ -53,7 +53,7 @@ void TMainForm::KeepWindowPlace()
 {
     // Only the window's own place: a second full-screen command keeps the
     // place from before the first.
-    if (screenMode_ == TScreenMode::Window) windowPlace_ = QRect(pos(), size());
+    if (screenMode_ == TScreenMode::Window) windowPlace_ = geometry();
 }
 
 void TMainForm::SetScreenMode(TScreenMode mode)
@@ -74,9 +74,10 @@ void TMainForm::ShowScreenMode()
 
 void TMainForm::KaizoudoFitClick()
 {
-    // F11 and Alt+Enter go into full screen and out of it again.
-    if (screenMode_ == TScreenMode::Window) FitScreen();
-    else LeaveFullScreen();
+    // F11 and Alt+Enter go into full screen and out of it again; from a
+    // switched mode they go to the scaled one.
+    if (screenMode_ == TScreenMode::Fit) LeaveFullScreen();
+    else FitScreen();
 }
 
 void TMainForm::LeaveFullScreen()
@@ -160,8 +161,8 @@ void TMainForm::BackToWindow(QSize clientSize)
     setWindowState(Qt::WindowNoState);
     auto place = [this, clientSize, at] {
         SetBorderless(false);
-        resize(clientSize);
-        if (at && pos() != *at) move(*at);
+        if (at && geometry().topLeft() != *at) setGeometry(QRect(*at, clientSize));
+        else resize(clientSize);
         MainPanel->move(0, 0);
         fullScreenPanel_.reset();
         FormResize();
@@ -177,7 +178,7 @@ void TMainForm::BackToWindow(QSize clientSize)
     const int command = ++screenCommand_;
     for (int ms : {200, 600, 1200}) {
         QTimer::singleShot(ms, this, [this, command, place, clientSize, at] {
-            if (command != screenCommand_ || (size() == clientSize && (!at || pos() == *at))) return;
+            if (command != screenCommand_ || (size() == clientSize && (!at || geometry().topLeft() == *at))) return;
             // The window manager can hold the window maximized while Qt
             // thinks it is not, and then the end of the maximize is never
             // asked for: ask for the maximize first, so that its end is.

@@ -289,8 +289,8 @@ private:
     // The answer lit last, by the pointer or the arrow keys; 0 for none.
     int answerHighlight_ = 0;
     std::vector<int> AnswersShown() const;
-    // The screen mode, and the window's place (its frame's top left) and
-    // client size before full screen.
+    // The screen mode, and the window's client area on the screen before
+    // full screen.
     TScreenMode screenMode_ = TScreenMode::Window;
     std::optional<QRect> windowPlace_;
     void KeepWindowPlace();

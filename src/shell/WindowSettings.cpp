@@ -31,7 +31,7 @@ bool TMainForm::RestoreWindow()
     if (windowState() & Qt::WindowFullScreen) {
         // Leaving it goes to the window the reader had before it.
         const QRect normal = normalGeometry();
-        if (normal.isValid()) windowPlace_ = QRect(normal.topLeft(), normal.size());
+        if (normal.isValid()) windowPlace_ = normal;
         SetScreenMode(TScreenMode::Fit);
     }
     return true;

@@ -296,12 +296,12 @@ TEST(BookmarkNotes, SayWhenAndWhatAndOutliveTheSession)
         r.P().SaveBookmark(2);
         const std::string caption = r.P().BookmarkCaption(2);
         EXPECT_EQ(caption.rfind("しおり　「ろ」　", 0), 0u) << caption;
-        EXPECT_NE(caption.find("one"), std::string::npos) << caption;
+        EXPECT_NE(caption.find("two"), std::string::npos) << caption;  // the newest line of the page
         EXPECT_NE(caption.find(QDateTime::currentDateTime().toString("yyyy/MM/dd").toStdString()), std::string::npos);
         EXPECT_EQ(r.P().BookmarkCaption(1), "しおり　「い」");
     }
     Reader r(kBranching, state, story);
-    EXPECT_NE(r.P().BookmarkCaption(2).find("one"), std::string::npos);
+    EXPECT_NE(r.P().BookmarkCaption(2).find("two"), std::string::npos);
     std::filesystem::remove_all(state);
     std::filesystem::remove_all(story);
 }
@@ -469,7 +469,7 @@ TEST(Continue, AGlobalFlagSetBeforeACloseOutlivesIt)
 {
     // The demo's "read once" flag: set near the end, closed before ".e".
     const std::string state = MakeTestFolder(), story = MakeTestFolder();
-    const char* const text = "t\r\nA\r\n.f g00 on\r\nB\r\n.w\r\nC\r\n.w\r\n.e\r\n";
+    const char* const text = "t\r\nA\r\n.w\r\n.f g00 on\r\nB\r\n.w\r\nC\r\n.w\r\n.e\r\n";
     const std::string once = "1" + std::string(29, '0');
     auto saved = [&] {
         TStringList l;
@@ -478,6 +478,7 @@ TEST(Continue, AGlobalFlagSetBeforeACloseOutlivesIt)
     };
     {
         Reader r(text, state, story);
+        r.Click();
         ASSERT_EQ(r.P().GlobalFlags[0], 1);
         ASSERT_EQ(saved().Get(0), std::string(30, '0'));
         r.P().KeepPlace();
@@ -497,7 +498,7 @@ TEST(Continue, AGlobalFlagSetBeforeACloseOutlivesIt)
     Reader r(text, state, story);
     ASSERT_EQ(r.P().GlobalFlags[0], 0);
     r.P().ContinueReading();
-    EXPECT_EQ(r.First(), "A");
+    EXPECT_EQ(r.P().View().Lines[1].Caption, "B");
     EXPECT_EQ(r.P().GlobalFlags[0], 1);
 
     // A close that changed no flag leaves the file as it is: not written again.

@@ -354,7 +354,8 @@ TEST(ScaledStage, TheHighlightFollowsAResizeThatMovesTheAnswersUnderThePointer)
     const QPointF overB = Doubled(f.Bbtn);
     QCursor::setPos(f.StageView->mapToGlobal(overB).toPoint());
     Mouse(f.StageView, QEvent::MouseMove, overB);
-    ASSERT_EQ(colours(), (std::vector<QColor>{silver, white, silver}));
+    const QColor grey(0x80, 0x80, 0x80);  // the others keep their first colour
+    ASSERT_EQ(colours(), (std::vector<QColor>{grey, white, grey}));
     // Taller: the stage moves down by 70, and the pointer now lies above the answers.
     Resize(f, {1280, 1100});
     EXPECT_EQ(colours(), (std::vector<QColor>{silver, silver, silver}));

@@ -187,16 +187,15 @@ std::vector<bool> Marked(const TMainForm& f)
             f.KaizoudoFit->isChecked()};
 }
 
-TEST(FullScreen, F11LeavesItAgainWhereAndAsLargeAsTheWindowWasAndTheMenuMarksTheMode)
+TEST(FullScreen, F11LeavesItAgainWhereAndAsLargeAsTheWindowWas)
 {
     TestWindow w;
     w.Display.Modes = {{1024, 768, 1}, {800, 600, 2}};
     TMainForm& f = w.Create();
     f.show();
-    f.resize(700, 500);
-    f.move(120, 90);
+    f.setGeometry(120, 90, 700, 500);
     QCoreApplication::processEvents();
-    const QPoint at = f.pos();
+    const QPoint at = f.geometry().topLeft();
     for (QAction* a : {f.KaizoudoHyoujun, f.Kaizoudo800, f.Kaizoudo640, f.KaizoudoFit}) EXPECT_TRUE(a->isCheckable());
     EXPECT_EQ(Marked(f), (std::vector<bool>{true, false, false, false}));
 
@@ -210,17 +209,20 @@ TEST(FullScreen, F11LeavesItAgainWhereAndAsLargeAsTheWindowWasAndTheMenuMarksThe
     EXPECT_FALSE(f.windowState() & Qt::WindowFullScreen);
     EXPECT_FALSE(Borderless(f));
     EXPECT_EQ(f.size(), QSize(700, 500));
-    EXPECT_EQ(f.pos(), at);
+    EXPECT_EQ(f.geometry().topLeft(), at);
     EXPECT_EQ(Marked(f), (std::vector<bool>{true, false, false, false}));
 
-    // From a switched mode too, and F2 marks its own item.
+    // From a switched mode, which F2 marks, F11 goes to the scaled full
+    // screen, and F11 again back to the window.
     f.Kaizoudo800Click();
     EXPECT_EQ(Marked(f), (std::vector<bool>{false, true, false, false}));
+    f.KaizoudoFitClick();
+    EXPECT_EQ(Marked(f), (std::vector<bool>{false, false, false, true}));
     f.KaizoudoFitClick();
     QCoreApplication::processEvents();
     EXPECT_FALSE(f.ChangeDisplay->Changed);
     EXPECT_EQ(f.size(), QSize(700, 500));
-    EXPECT_EQ(f.pos(), at);
+    EXPECT_EQ(f.geometry().topLeft(), at);
     EXPECT_EQ(Marked(f), (std::vector<bool>{true, false, false, false}));
 }
 
@@ -232,14 +234,14 @@ TEST(StandardScreen, FromFullScreenPutsTheWindowBackWhereItWas)
     f.show();
     f.move(150, 110);
     QCoreApplication::processEvents();
-    const QPoint at = f.pos();
+    const QPoint at = f.geometry().topLeft();
     for (auto enter : {+[](TMainForm& m) { m.KaizoudoFitClick(); }, +[](TMainForm& m) { m.Kaizoudo800Click(); }}) {
         enter(f);
         QCoreApplication::processEvents();
         f.KaizoudoHyoujunClick();  // F1
         QCoreApplication::processEvents();
         EXPECT_EQ(f.size(), QSize(640, 480));
-        EXPECT_EQ(f.pos(), at);
+        EXPECT_EQ(f.geometry().topLeft(), at);
         EXPECT_FALSE(Borderless(f));
         EXPECT_EQ(Marked(f), (std::vector<bool>{true, false, false, false}));
     }
