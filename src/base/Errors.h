@@ -10,13 +10,16 @@ public:
     const std::string& Message() const { return message_; }
     // Adds a line to the text, such as the place the error arose at.
     void AddLine(const std::string& line) { message_ += "\n" + line; }
+    // Replaces the text, as when a detail of ours means nothing to the reader.
+    void Reword(std::string message) { message_ = std::move(message); }
 
 private:
     std::string message_;
 };
 
-// Reading outside a line list.
+// Reading outside a line list; the text names the index after kListIndexText.
 class EListError : public Exception { using Exception::Exception; };
+inline constexpr const char* kListIndexText = "ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています";
 // A text that is no integer.
 class EConvertError : public Exception { using Exception::Exception; };
 // A file that cannot be opened for reading.

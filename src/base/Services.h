@@ -2,6 +2,7 @@
 // small interface with a real implementation and a test double.
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,13 @@ public:
     virtual void ShowMessage(const QString& text) = 0;
     // A box with Yes and No; true only for Yes.
     virtual bool AskYesNo(const QString& text) = 0;
+    // A box with a button for each caption; the index of the one chosen.
+    // Without buttons of its own it is a Yes/No box: 0 for Yes, 1 for No.
+    virtual int AskChoice(const QString& text, const QStringList& captions)
+    {
+        (void)captions;
+        return AskYesNo(text) ? 0 : 1;
+    }
     // The scenario open dialog; the chosen file's full path as file-system bytes.
     virtual std::optional<std::string> ChooseScenarioFile() = 0;
     // The version box, modal.

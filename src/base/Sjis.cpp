@@ -97,3 +97,13 @@ QString DisplayName(const std::string& bytes)
     if (IsValidUtf8(bytes)) return QString::fromStdString(bytes);
     return SjisToQString(bytes);
 }
+
+int SjisCharacterCount(std::string_view bytes)
+{
+    int count = 0;
+    for (size_t i = 0; i < bytes.size(); ++i, ++count) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) && i + 1 < bytes.size()) ++i;
+    }
+    return count;
+}

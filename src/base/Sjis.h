@@ -20,3 +20,6 @@ std::string QStringToSjis(const QString& text);
 QString DisplayName(const std::string& bytes);
 // Well-formed UTF-8: no overlong forms, surrogates or code points past U+10FFFF.
 bool IsValidUtf8(std::string_view bytes);
+// The characters of Shift-JIS text: a lead byte and the byte after it are
+// one character, any other byte is one.
+int SjisCharacterCount(std::string_view bytes);

@@ -4,6 +4,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 class Stage {
 public:
@@ -30,6 +31,12 @@ public:
     // Modal boxes and the open dialog; texts in UTF-8.
     virtual void ShowMessage(const std::string& utf8) = 0;
     virtual bool AskYesNo(const std::string& utf8) = 0;
+    // A box with a button for each caption (UTF-8); the index of the one chosen.
+    virtual int AskChoice(const std::string& utf8, const std::vector<std::string>& captions)
+    {
+        (void)captions;
+        return AskYesNo(utf8) ? 0 : 1;
+    }
     // The chosen file's full path as file-system bytes.
     virtual std::optional<std::string> ChooseScenarioFile() = 0;
     virtual void ShowAbout() = 0;

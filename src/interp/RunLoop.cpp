@@ -20,15 +20,34 @@ void TStory::RunScenario()
     } done{running_};
     HideAnswers();
     if (PrevShown) PrevPageCovered = true;
+    FailedLine = -1;
     try {
         RunLines();
         host_.StoryStopped();
     } catch (Exception& e) {
-        // The cursor still names the failing line.
+        // The box names the author's file and line, and nothing else of ours.
+        // A script line read past the end names the list's index of it: the
+        // author's line below says where.
+        if (dynamic_cast<EListError*>(&e)) e.Reword(kListIndexText);
         if (const int line = AuthorLine(Script->Origins, LineCursor))
             e.AddLine(DisplayName(ExtractFileName(ScenarioPath)).toStdString() + " " + std::to_string(line) + "行目");
+        PassFailedLine();
+        throw;
+    } catch (...) {
+        PassFailedLine();
         throw;
     }
+}
+
+void TStory::PassFailedLine()
+{
+    // The cursor names the failing line; the next click reads on after it,
+    // so one bad line (a missing picture, music that is no audio) never
+    // holds the story. A cursor already outside the script stays there
+    // (a script read from a file ends in ".e", and a bookmark that leads
+    // outside is not put in force).
+    FailedLine = LineCursor;
+    if (LineCursor >= 0 && LineCursor + 1 < Script->Lines.Count()) ++LineCursor;
 }
 
 void TStory::RunLines()

@@ -12,9 +12,12 @@ TRunWatch::TRunWatch(TStory& form)
 
 void TRunWatch::Stop(const std::string& why, int at)
 {
+    // A scenario from a file is named by the author's file and line, which
+    // the run adds; lines given without a file have only their index.
     const TLineStore& lines = form_.Script->Lines;
     const std::string text = at >= 0 && at < lines.Count() ? SjisToUtf8(std::string(lines.Get(at))) : std::string();
-    throw Exception(why + std::to_string(at) + "行目「" + text + "」");
+    const std::string where = form_.Script->Origins.empty() ? std::to_string(at) + "行目" : std::string();
+    throw Exception(why + where + "「" + text + "」");
 }
 
 void TRunWatch::CheckLength()

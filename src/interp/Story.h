@@ -102,6 +102,9 @@ public:
     // a pause or a transition) is not entered again.
     void RunScenario();
     bool Running() const { return running_; }
+    // The line a run failed at (the error has been raised, and the cursor
+    // moved on past it); -1 after a run that did not fail.
+    int FailedLine = -1;
     // Called with the index of every line the run loop takes up (the explorer's record).
     std::function<void(int)> OnLine;
     // Executes one command line; returns true when the run stops after it.
@@ -145,6 +148,7 @@ protected:
 
 private:
     void RunLines();
+    void PassFailedLine();
     IStoryHost& host_;
     bool running_ = false;  // RunScenario is executing
 };

@@ -101,11 +101,12 @@ TStringList TReadingStore::ReadPlace() const
     return place;
 }
 
-void TReadingStore::WritePlace(const TStoryPosition& place) const
+void TReadingStore::WritePlace(const TStoryPosition& place, const TGlobalFlags& flags) const
 {
     if (!Kept()) return;
     TStringList lines;
     lines.Add("continue");
     for (std::string& line : EncodeBookmark(place)) lines.Add(std::move(line));
+    lines.Add(FlagLine(flags.data(), static_cast<int>(flags.size())));
     WriteKept(*this, ".place", lines.GetText());
 }

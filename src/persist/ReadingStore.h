@@ -29,8 +29,12 @@ public:
     // The notes of bookmarks 1 to 3, "" where there is none.
     std::array<std::string, 3> ReadNotes() const;
     void WriteNotes(const std::array<std::string, 3>& notes) const;
-    // The place kept at close: its lines, the header "continue" first; no
-    // lines when none is kept or the file cannot be read.
+    // The place kept at close: its lines, the header "continue" first, then
+    // the bookmark record and the global flags' line; no lines when none is
+    // kept or the file cannot be read. A place kept by an older player has
+    // no flags' line.
     TStringList ReadPlace() const;
-    void WritePlace(const TStoryPosition& place) const;
+    void WritePlace(const TStoryPosition& place, const TGlobalFlags& flags) const;
+    // The line of the place that holds the global flags.
+    static constexpr int kPlaceFlagsLine = 1 + 36;  // after the header and a bookmark record
 };

@@ -92,6 +92,15 @@ void TPlayer::PutInForce(const DecodedBookmark& d)
 namespace {
 
 const char* const kSlotNames[] = {"い", "ろ", "は"};
+constexpr int kCursorRecordLine = 27;  // the record's line that holds the cursor
+
+// A record whose cursor lies outside the script (a story cut short since,
+// a hand-edited file) would fail at every click after it was put in force.
+bool CursorOutsideScript(const TPlayer& f, const DecodedBookmark& d)
+{
+    return d.LinesRead >= kCursorRecordLine &&
+           (d.Record.LineCursor < 0 || d.Record.LineCursor >= f.Script->Lines.Count());
+}
 
 bool LoadSlot(TPlayer& f, int slot, bool ask)
 {
@@ -103,6 +112,11 @@ bool LoadSlot(TPlayer& f, int slot, bool ask)
         !f.GetStage().AskYesNo(std::string("しおり「") + kSlotNames[slot - 1] +
                                "」はまだ挟まれていません。物語の最初に戻りますか？"))
         return false;
+    if (CursorOutsideScript(f, DecodeBookmark(file.Lines, file.Cursor))) {
+        f.ShowMessage(std::string("しおり「") + kSlotNames[slot - 1] +
+                      "」の場所はこのシナリオの外にあります。シナリオが書き換えられたのかもしれません。");
+        return false;
+    }
     ApplyRecord(f, file.Lines, file.Cursor, &file.Cursor);
     return true;
 }
@@ -143,6 +157,11 @@ void TPlayer::RestoreBookmark(int slot) { LoadSlot(*this, slot, false); }
 void TPlayer::ApplyBookmarkRecord(const TStringList& lines, int header)
 {
     ApplyRecord(*this, lines, header, nullptr);
+}
+
+bool TPlayer::RecordInScript(const TStringList& lines, int header) const
+{
+    return !CursorOutsideScript(*this, DecodeBookmark(lines, header));
 }
 
 void TPlayer::SaveBookmark(int slot)

@@ -5,6 +5,8 @@
 
 #include "player/Player.h"
 
+#include "base/Sjis.h"
+
 namespace {
 
 bool EmptyPage(const THistoryPage& p)
@@ -23,6 +25,7 @@ void TPlayer::RecordHistory(bool newPage)
     if (newPage) r.PageTurnedSinceRecord = true;
     if (EmptyPage(page)) return;
     if (!r.History.empty() && (r.History.back() == page || !r.PageTurnedSinceRecord)) {
+        page.Answer = r.History.back().Answer;  // a page that grew keeps the answer given on it
         r.History.back() = std::move(page);
     } else {
         r.History.push_back(std::move(page));
@@ -31,18 +34,34 @@ void TPlayer::RecordHistory(bool newPage)
     r.PageTurnedSinceRecord = false;
 }
 
+bool TPlayer::HistoryEndsWithPresent() const
+{
+    // Every stop records the page on screen, unless it is empty (after ".e",
+    // after a page turn that has shown nothing yet): then every record is a
+    // page of the past.
+    const std::deque<THistoryPage>& h = Reading.History;
+    return !h.empty() && h.back().Lines == Page && h.back().Speaker == Speaker;
+}
+
+int TPlayer::HistoryPastPages() const
+{
+    const int count = static_cast<int>(Reading.History.size());
+    return HistoryEndsWithPresent() ? count - 1 : count;
+}
+
 void TPlayer::HistoryBack()
 {
     TReadingState& r = Reading;
     if (Running() || PrevShown || r.TextHidden) return;
-    const int last = static_cast<int>(r.History.size()) - 1;
     if (!HistoryOpen()) {
-        // The page before the one on screen; the last record is the present page.
-        if (last < 1) return;
+        // The newest page of the past first.
+        const int past = HistoryPastPages();
+        if (past < 1) return;
         // The history's pages show in place of the story's, which takes no
         // answer or bookmark meanwhile (see View).
-        r.HistoryShown = last;
         StopSelfAdvance();
+        ShowHistoryPage(past - 1);
+        return;
     }
     if (r.HistoryShown > 0) ShowHistoryPage(r.HistoryShown - 1);
 }
@@ -51,9 +70,16 @@ void TPlayer::HistoryForward()
 {
     TReadingState& r = Reading;
     if (!HistoryOpen()) return;
-    // The last record is the present page: reaching it closes the history.
-    if (r.HistoryShown + 1 >= static_cast<int>(r.History.size()) - 1) CloseHistory();
+    // Past the newest page of the past lies the present: the history closes.
+    if (r.HistoryShown + 1 >= HistoryPastPages()) CloseHistory();
     else ShowHistoryPage(r.HistoryShown + 1);
+}
+
+void TPlayer::NoteAnswer(int slot)
+{
+    // The page with the choice is the last record while the choice waits.
+    if (slot < 1 || slot > 3 || !HistoryEndsWithPresent()) return;
+    Reading.History.back().Answer = AnswerCaptions[static_cast<size_t>(slot - 1)];
 }
 
 void TPlayer::ShowHistoryPage(int index)
@@ -99,9 +125,32 @@ void TPlayer::SetSkip(bool on)
 {
     if (on && !ScenarioOpen()) on = false;
     if (Reading.SkipOn == on) return;
+    if (on) AskAboutUnreadSkip();
     Reading.SkipOn = on;
     if (on) Reading.AutoOn = false;
     stage_.Changed();
+}
+
+bool TPlayer::SkipsUnread() const
+{
+    const TReadingState& r = Reading;
+    return r.SkipUnread && (r.UnreadSkip == TReadingState::TUnreadSkip::Yes ||
+                            (!r.AskBeforeSkippingUnread && r.UnreadSkip == TReadingState::TUnreadSkip::NotAsked));
+}
+
+void TPlayer::AskAboutUnreadSkip()
+{
+    // Skipping text never read passes a whole story at one key: the reader
+    // says so once per reading, or never again.
+    TReadingState& r = Reading;
+    if (!r.SkipUnread || !r.AskBeforeSkippingUnread || r.UnreadSkip != TReadingState::TUnreadSkip::NotAsked) return;
+    const int answer = stage_.AskChoice("まだ読んでいない文章もスキップしますか？",
+                                        {"未読もスキップする", "既読だけスキップする", "未読もスキップする（次からは聞かない）"});
+    r.UnreadSkip = answer == 0 || answer == 2 ? TReadingState::TUnreadSkip::Yes : TReadingState::TUnreadSkip::No;
+    if (answer == 2) {
+        r.AskBeforeSkippingUnread = false;
+        r.PreferencesChanged = true;
+    }
 }
 
 void TPlayer::SetSkipHeld(bool on)
@@ -147,12 +196,33 @@ bool TPlayer::SelfAdvance()
     return true;
 }
 
+int TPlayer::AutoTimePerCharacter(int autoDelay)
+{
+    // Some ten full-width characters a second at the normal speed (a floor
+    // of 1500 ms), about twice as fast and half as fast at the others.
+    return std::clamp(autoDelay / 15, 30, 250);
+}
+
 int TPlayer::AutoDelayForPage() const
 {
-    // A reader takes in some ten full-width characters a second.
-    size_t bytes = 0;
-    for (const std::string& l : Page) bytes += l.size();
-    return Reading.AutoDelay + static_cast<int>(std::min<size_t>(bytes, 2000)) * 50;
+    // Only the text shown since the last stop is still to be read: the
+    // lines above it were read while auto mode waited before.
+    const long long reading =
+        static_cast<long long>(std::min(Reading.CharactersAtStop, 4000)) * AutoTimePerCharacter(Reading.AutoDelay);
+    return static_cast<int>(std::max<long long>(Reading.AutoDelay, reading));
+}
+
+void TPlayer::LineShown(int line)
+{
+    Reading.CharactersShown += SjisCharacterCount(Script->Lines.Get(line));
+    MarkLineRead(line);
+}
+
+void TPlayer::StoryStopped()
+{
+    Reading.CharactersAtStop = Reading.CharactersShown;
+    Reading.CharactersShown = 0;
+    RecordHistory();
 }
 
 void TPlayer::MarkLineRead(int line)
@@ -166,5 +236,5 @@ void TPlayer::MarkLineRead(int line)
     if (mark) return;
     mark = 1;
     r.ReadLinesChanged = true;
-    if (Skipping() && !r.SkipUnread) StopSelfAdvance();
+    if (Skipping() && !SkipsUnread()) StopSelfAdvance();
 }

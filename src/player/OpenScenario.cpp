@@ -42,6 +42,8 @@ void TPlayer::OpenScenario()
     Reading.History.clear();
     Reading.PageTurnedSinceRecord = true;
     Reading.SkipOn = Reading.SkipHeld = Reading.AutoOn = false;
+    Reading.UnreadSkip = TReadingState::TUnreadSkip::NotAsked;
+    Reading.CharactersShown = Reading.CharactersAtStop = 0;
     ResetPlayer();
     Script = TScript::FromLines(std::vector<std::string>());
     if (!FileExists(ScenarioPath)) {

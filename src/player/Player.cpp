@@ -206,6 +206,7 @@ void TPlayer::Answer(int slot)
     // answer is offered (nor hidden by the re-read view): there is nothing to
     // answer, and the stale labels must not start a run.
     if (!CanAdvance && !View().Answers[0].Visible && !PrevShown) return;
+    if (!CanAdvance && slot >= 1 && slot <= 3) NoteAnswer(slot);
     if (slot == 1) TakeAnswer(AnswerLabelA);
     else if (slot == 2) TakeAnswer(AnswerLabelB);
     else if (slot == 3) TakeAnswer(AnswerLabelC);

@@ -77,8 +77,14 @@ public:
     // the present page); CloseHistory goes straight back to the present.
     void HistoryBack();
     void HistoryForward();
+    // The last record is the page on screen (it is not when that page is
+    // empty), and the number of records before the present page.
+    bool HistoryEndsWithPresent() const;
+    int HistoryPastPages() const;
     void CloseHistory();
     void ShowHistoryPage(int index);
+    // The reader takes answer slot: the history keeps it with the page.
+    void NoteAnswer(int slot);
     // "h" and the middle button: hides the text, the speaker and the answers,
     // or brings them back.
     void ToggleText();
@@ -86,6 +92,11 @@ public:
     bool Skipping() const override { return Reading.SkipOn || Reading.SkipHeld; }
     void SetSkip(bool on);
     void SetSkipHeld(bool on);
+    // Skipping passes unread lines too: the preference, and this reading's
+    // answer to the question (or no question asked).
+    bool SkipsUnread() const;
+    // Turning skip on with unread lines skipped asks once per reading.
+    void AskAboutUnreadSkip();
     void SetAuto(bool on);
     // Skip and auto mode end (a click, a key, a choice, the end).
     void StopSelfAdvance();
@@ -95,8 +106,11 @@ public:
     // without the input lock (no reader's click is being taken). Returns
     // false, ending the mode, when it could not.
     bool SelfAdvance();
-    // How long auto mode lets the page just shown stay.
+    // How long auto mode lets the page just shown stay: a time for each
+    // character shown since the last stop, never less than AutoDelay.
     int AutoDelayForPage() const;
+    // Auto mode's time per character at a speed (AutoDelay).
+    static int AutoTimePerCharacter(int autoDelay);
     // A text line is on the page: it counts as read from now on. Skipping
     // stops at the first line never read (unless unread lines are skipped too).
     void MarkLineRead(int line);
@@ -107,7 +121,10 @@ public:
     // The place at close, kept as a bookmark record; "続きから" restores it.
     void KeepPlace();
     void ContinueReading();
-    // After a bookmark save: when, and the first words of its page.
+    // At close: the global flags go to the save file when the reading changed
+    // them since they were last read or written there.
+    void KeepGlobalFlags();
+    // After a bookmark save: when, and the newest text on its page.
     void NoteBookmark(int slot);
     // The menu caption of a bookmark: the fixed caption, then its note.
     std::string BookmarkCaption(int slot) const;  // UTF-8
@@ -126,6 +143,8 @@ public:
     void RestoreBookmark(int slot);
     // Puts the record after header in lines in force, as a bookmark load does.
     void ApplyBookmarkRecord(const TStringList& lines, int header);
+    // The record after header leads to a line of the open script.
+    bool RecordInScript(const TStringList& lines, int header) const;
     // Puts a place in force as a bookmark load does: flags, page, pictures,
     // music, cursor and answers. A record read only in part is put in force
     // as far as it was read, and its failure then raised.
@@ -153,9 +172,9 @@ public:
 private:
     // What the story asks of the player.
     void StoryEnded() override;
-    void LineShown(int line) override { MarkLineRead(line); }
+    void LineShown(int line) override;
     void PageCleared() override { Reading.PageTurnedSinceRecord = true; }
-    void StoryStopped() override { RecordHistory(); }
+    void StoryStopped() override;
 
     // The pictures; the story reaches them as Screen.
     TScreen screen_;

@@ -19,6 +19,7 @@
 struct THistoryPage {
     std::array<std::string, 10> Lines;
     std::string Speaker;
+    std::string Answer;  // the caption of the answer taken at this page's choice
     bool operator==(const THistoryPage&) const = default;
 };
 
@@ -36,8 +37,20 @@ struct TReadingState {
     bool SkipOn = false;
     bool SkipHeld = false;
     bool SkipUnread = false;  // preference: unread lines are skipped too
+    // Preference: skipping unread lines is asked once per reading first.
+    bool AskBeforeSkippingUnread = true;
+    // This reading's answer to that question: not asked yet, yes, or no.
+    enum class TUnreadSkip { NotAsked, Yes, No };
+    TUnreadSkip UnreadSkip = TUnreadSkip::NotAsked;
+    // A preference changed by the player itself (the window keeps it).
+    bool PreferencesChanged = false;
     bool AutoOn = false;
-    int AutoDelay = 1500;  // milliseconds, before a page's own time per character
+    // Auto mode's speed: the least time a stop is shown, in milliseconds;
+    // the time per character of new text grows with it (see AutoDelayForPage).
+    int AutoDelay = 1500;
+    // Characters of text shown since the last stop, and at the last stop.
+    int CharactersShown = 0;
+    int CharactersAtStop = 0;
     // One mark per scenario line: 1 when the line was shown as text.
     std::vector<unsigned char> ReadLines;
     bool ReadLinesChanged = false;

@@ -4,12 +4,13 @@
 #include <QDateTime>
 
 #include "base/Sjis.h"
+#include "persist/Bookmark.h"
 #include "player/Player.h"
 
 namespace {
 
 const char* const kSlotCaptions[] = {"しおり　「い」", "しおり　「ろ」", "しおり　「は」"};
-constexpr int kNoteCharacters = 14;  // first words of a page shown in a bookmark's caption
+constexpr int kNoteCharacters = 14;  // words of a page shown in a bookmark's caption
 
 } // namespace
 
@@ -39,15 +40,24 @@ void TPlayer::KeepPlace()
     // The place is the present page as a bookmark holds it.
     CloseHistory();
     if (PrevShown) RestorePage();
-    Store.WritePlace(Position());
+    Store.WritePlace(Position(), GlobalFlags);
     Reading.PlaceKept = true;
+}
+
+void TPlayer::KeepGlobalFlags()
+{
+    // Written only when they differ from what this player last read or
+    // wrote, so a close that changed nothing leaves the file alone.
+    if (!ScenarioOpen() || SaveFile.Lines.Count() <= 2) return;
+    if (SaveFile.Lines.Get(0) == FlagLine(GlobalFlags.data(), static_cast<int>(GlobalFlags.size()))) return;
+    WriteGlobalFlags();
 }
 
 void TPlayer::ContinueReading()
 {
     if (!Reading.PlaceKept || !Store.Kept()) return;
     const TStringList place = Store.ReadPlace();
-    if (place.Count() < 2) {
+    if (place.Count() < 2 || !RecordInScript(place, 0)) {
         Reading.PlaceKept = false;
         stage_.Changed();
         return;
@@ -56,16 +66,21 @@ void TPlayer::ContinueReading()
     ShowHiddenText();
     StopSelfAdvance();
     ApplyBookmarkRecord(place, 0);
+    // The global flags as they were at close: a reading that had set one
+    // and was closed before the end goes on with it set.
+    if (place.Count() > TReadingStore::kPlaceFlagsLine)
+        ReadFlagLine(place.Get(TReadingStore::kPlaceFlagsLine), GlobalFlags.data(), static_cast<int>(GlobalFlags.size()));
     RecordHistory(true);
 }
 
 void TPlayer::NoteBookmark(int slot)
 {
     if (!Store.Kept() || slot < 1 || slot > 3) return;
-    // The first words of the page: its first line that shows anything.
+    // The newest text of the page: its last line that shows anything, so
+    // that two bookmarks on one page read apart.
     QString words;
-    for (const std::string& l : Page) {
-        words = SjisToQString(l).trimmed();
+    for (auto l = Page.rbegin(); l != Page.rend(); ++l) {
+        words = SjisToQString(*l).trimmed();
         while (words.startsWith(QChar(0x3000))) words.remove(0, 1);
         if (!words.isEmpty()) break;
     }

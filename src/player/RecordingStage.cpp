@@ -75,6 +75,7 @@ void TRecordingStage::RecordPage()
     if (s.Reading.HistoryShown >= 0)
         page.push_back("(history page " + std::to_string(s.Reading.HistoryShown + 1) + " of " +
                        std::to_string(s.Reading.History.size()) + ")");
+    if (v.HistoryAnswer.Visible) page.push_back("(" + SjisToUtf8(v.HistoryAnswer.Caption) + ")");
     if (s.Reading.TextHidden) page = {"(the picture alone)"};
     // A page the reader already saw as it is is not written again.
     if (page == lastPage_) return;
@@ -111,6 +112,17 @@ bool TRecordingStage::AskYesNo(const std::string& utf8)
     const bool yes = dialogs_.AskYesNo(QString::fromStdString(utf8));
     Transcript.push_back("ask " + utf8 + (yes ? " yes" : " no"));
     return yes;
+}
+
+int TRecordingStage::AskChoice(const std::string& utf8, const std::vector<std::string>& captions)
+{
+    QStringList list;
+    for (const std::string& c : captions) list << QString::fromStdString(c);
+    const int chosen = dialogs_.AskChoice(QString::fromStdString(utf8), list);
+    const std::string answer =
+        chosen >= 0 && static_cast<size_t>(chosen) < captions.size() ? captions[static_cast<size_t>(chosen)] : "-";
+    Transcript.push_back("ask " + utf8 + " " + answer);
+    return chosen;
 }
 
 std::optional<std::string> TRecordingStage::ChooseScenarioFile()

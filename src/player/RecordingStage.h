@@ -34,6 +34,7 @@ public:
     void SleepStep(int step, int milliseconds) override;
     void ShowMessage(const std::string& utf8) override;
     bool AskYesNo(const std::string& utf8) override;
+    int AskChoice(const std::string& utf8, const std::vector<std::string>& captions) override;
     std::optional<std::string> ChooseScenarioFile() override;
     void ShowAbout() override;
     void RequestClose() override;

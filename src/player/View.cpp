@@ -3,6 +3,8 @@
 // or a history page), the answers on offer and the bookmark commands.
 #include "player/Player.h"
 
+#include "base/Sjis.h"
+
 TView TPlayer::View() const
 {
     TView v;
@@ -16,6 +18,9 @@ TView TPlayer::View() const
         for (size_t i = 0; i < 10; ++i) v.Lines[i].Caption = page.Lines[i];
         v.Speaker.Caption = page.Speaker;
         colour = kHistoryColor;
+        v.HistoryPlace.Caption = Utf8ToSjis("履歴　" + std::to_string(Reading.HistoryShown + 1) + "／" +
+                                            std::to_string(Reading.History.size()));
+        if (!page.Answer.empty()) v.HistoryAnswer.Caption = Utf8ToSjis("選んだ答え　") + page.Answer;
     } else if (PrevShown) {
         for (size_t i = 0; i < 10; ++i) v.Lines[i].Caption = PrevPageCovered ? Page[i] : PrevPageText[i];
         v.Speaker.Caption = PrevPageSpeaker;
@@ -29,6 +34,10 @@ TView TPlayer::View() const
         line.Visible = Screen.TextShown;
     }
     v.Speaker.Color = colour;
+    for (TLabelState* l : {&v.HistoryPlace, &v.HistoryAnswer}) {
+        l->Color = kHistoryColor;
+        l->Visible = history && !l->Caption.empty();
+    }
     v.Speaker.Visible = Screen.SpeakerShown;
     const bool answers = AnswersOffered && !past;
     for (size_t i = 0; i < 3; ++i) {

@@ -21,6 +21,10 @@ struct TView {
     bool SaveEnabled = false;
     bool LoadEnabled = false;
     bool MaeDocEnabled = false;  // the previous page may be shown
+    // While the history is open: where it is ("履歴　3／5") and the answer
+    // taken at the page's choice, if any ("選んだ答え　…"). Shift-JIS.
+    TLabelState HistoryPlace;
+    TLabelState HistoryAnswer;
 };
 
 // The colours of the three kinds of page: the story's own, the previous page

@@ -49,13 +49,53 @@ bool TChangeDisplay::HasMode(int width, int height)
     return false;
 }
 
+void TMainForm::KeepWindowPlace()
+{
+    // Only the window's own place: a second full-screen command keeps the
+    // place from before the first.
+    if (screenMode_ == TScreenMode::Window) windowPlace_ = geometry();
+}
+
+void TMainForm::SetScreenMode(TScreenMode mode)
+{
+    screenMode_ = mode;
+    ShowScreenMode();
+}
+
+void TMainForm::ShowScreenMode()
+{
+    const std::pair<QAction*, TScreenMode> items[] = {{KaizoudoHyoujun, TScreenMode::Window},
+                                                      {Kaizoudo800, TScreenMode::Full800},
+                                                      {Kaizoudo640, TScreenMode::Full640},
+                                                      {KaizoudoFit, TScreenMode::Fit}};
+    for (const auto& [item, mode] : items)
+        if (item) item->setChecked(mode == screenMode_);
+}
+
+void TMainForm::KaizoudoFitClick()
+{
+    // F11 and Alt+Enter go into full screen and out of it again; from a
+    // switched mode they go to the scaled one.
+    if (screenMode_ == TScreenMode::Fit) LeaveFullScreen();
+    else FitScreen();
+}
+
+void TMainForm::LeaveFullScreen()
+{
+    // Back where the window was and as large as it was.
+    const std::optional<QRect> place = windowPlace_;
+    BackToWindow(place ? place->size() : QSize(640, 480));
+}
+
 void TMainForm::FullScreen(int width, int height)
 {
     ++screenCommand_;
+    KeepWindowPlace();
     // Where the mode cannot be had (none of that size, no XRandR, not X11)
     // the picture would sit small in a corner of the screen: fill it instead.
     if (!ChangeDisplay->HasMode(width, height)) {
         FitScreen();
+        SetScreenMode(width == 800 ? TScreenMode::Full800 : TScreenMode::Full640);
         return;
     }
     const QPoint panelAt((width - 640) / 2, (height - 480) / 2);
@@ -71,11 +111,14 @@ void TMainForm::FullScreen(int width, int height)
     ChangeDisplay->ChangeMode(width, height);
     place();
     place();
+    SetScreenMode(width == 800 ? TScreenMode::Full800 : TScreenMode::Full640);
 }
 
 void TMainForm::FitScreen()
 {
     ++screenCommand_;
+    KeepWindowPlace();
+    SetScreenMode(TScreenMode::Fit);
     ChangeDisplay->RestoreMode();
     fullScreenPanel_.reset();
     setWindowState(Qt::WindowFullScreen);
@@ -105,12 +148,24 @@ void TMainForm::UpdateStageView()
 
 void TMainForm::StandardScreen()
 {
+    BackToWindow(QSize(640, 480));
+}
+
+void TMainForm::BackToWindow(QSize clientSize)
+{
+    // From full screen the window goes back to where it was, its title bar
+    // on the screen; a window already a window stays where it is.
+    std::optional<QPoint> at;
+    if (screenMode_ != TScreenMode::Window && windowPlace_) at = windowPlace_->topLeft();
+    SetScreenMode(TScreenMode::Window);
     setWindowState(Qt::WindowNoState);
-    auto place = [this] {
+    auto place = [this, clientSize, at] {
         SetBorderless(false);
-        resize(640, 480);
+        if (at && geometry().topLeft() != *at) setGeometry(QRect(*at, clientSize));
+        else resize(clientSize);
         MainPanel->move(0, 0);
         fullScreenPanel_.reset();
+        FormResize();
         UpdateStageView();
     };
     place();
@@ -122,8 +177,8 @@ void TMainForm::StandardScreen()
     // that time, put the window back if it was moved off the standard size.
     const int command = ++screenCommand_;
     for (int ms : {200, 600, 1200}) {
-        QTimer::singleShot(ms, this, [this, command, place] {
-            if (command != screenCommand_ || size() == QSize(640, 480)) return;
+        QTimer::singleShot(ms, this, [this, command, place, clientSize, at] {
+            if (command != screenCommand_ || (size() == clientSize && (!at || geometry().topLeft() == *at))) return;
             // The window manager can hold the window maximized while Qt
             // thinks it is not, and then the end of the maximize is never
             // asked for: ask for the maximize first, so that its end is.

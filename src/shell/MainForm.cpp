@@ -136,6 +136,7 @@ void TMainForm::CreateComponents()
     WaitMark->SetCaption(Utf8ToSjis("▼"));
     WaitMark->setAttribute(Qt::WA_TransparentForMouseEvents);
     WaitMark->setVisible(false);
+    CreateReadingMarks();
 
     Mbtn = MakeLabel(MainPanel, 304, 8, 173, 465);
     Mbtn->SetTransparent(true);
@@ -263,6 +264,13 @@ bool TMainForm::AskYesNo(const std::string& utf8)
     return services_.Dialogs->AskYesNo(QString::fromStdString(utf8));
 }
 
+int TMainForm::AskChoice(const std::string& utf8, const std::vector<std::string>& captions)
+{
+    QStringList list;
+    for (const std::string& c : captions) list << QString::fromStdString(c);
+    return services_.Dialogs->AskChoice(QString::fromStdString(utf8), list);
+}
+
 void TMainForm::SetTitle(const std::string& bytes)
 {
     QString title = SjisToQString(bytes);
@@ -286,17 +294,24 @@ void TMainForm::SyncView()
     // The answers keep the colour the pointer gave them.
     const std::pair<TShadowLabel*, const TLabelState*> answers[] = {
         {Abtn, &view.Answers[0]}, {Bbtn, &view.Answers[1]}, {Cbtn, &view.Answers[2]}};
+    int slot = 0;
     for (const auto& [button, state] : answers) {
-        button->SetCaption(state->Caption);
+        // Each answer shows the number key that takes it.
+        ++slot;
+        button->SetCaption(state->Visible ? std::to_string(slot) + " " + state->Caption : state->Caption);
         button->setVisible(state->Visible && !hidden);
         // A hidden button takes no input; it stays enabled so that the
         // pointer's highlight keeps working as the buttons come and go.
         button->setEnabled(state->Enabled || !state->Visible);
     }
+    // A choice that has gone takes its highlight with it: Enter at the next
+    // one takes nothing until an answer is lit again.
+    if (Abtn->isHidden()) answerHighlight_ = 0;
     if ((!Player.WaitingForClick() || Scheduler->Busy()) && !WaitMark->isHidden()) {
         WaitMark->setVisible(false);
         LogEvent(QStringLiteral("mark off"));
     }
+    ShowReadingMarks(view);
     if (Gamen->Picture.cacheKey() != Player.Screen.Gamen.cacheKey()) {
         Gamen->Picture = Player.Screen.Gamen;
         Gamen->update();
@@ -316,7 +331,8 @@ void TMainForm::SyncView()
     AutoItem->setEnabled(open);
     AutoItem->setChecked(Player.Reading.AutoOn);
     HideItem->setEnabled(open);
-    HistoryItem->setEnabled(Player.Reading.History.size() > 1 && !Player.PrevShown);
+    HistoryItem->setEnabled(Player.HistoryPastPages() > 0 && !Player.PrevShown);
+    ShowScreenMode();
     QAction* const saves[] = {Save1, Save2, Save3};
     QAction* const loads[] = {Load1, Load2, Load3};
     for (int n = 1; n <= 3; ++n) {
@@ -447,6 +463,7 @@ void TMainForm::resizeEvent(QResizeEvent* e)
     FormResize();
     if (fullScreenPanel_) MainPanel->move(*fullScreenPanel_);
     UpdateStageView();
+    FollowPointer();
     // Once drawn at the new size.
     if (EventLogOn())
         QTimer::singleShot(0, this, [this] {
@@ -482,6 +499,18 @@ void TMainForm::keyPressEvent(QKeyEvent* e)
     case Qt::Key_PageDown:
         Dispatch(EventKind::Command, [this] { Call([this] { Player.HistoryForward(); }); });
         return;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (MoveAnswerHighlight(key == Qt::Key_Down ? 1 : -1)) return;
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // At a choice Enter takes the answer lit; else it is the reader's click.
+        if (const int slot = e->modifiers() & Qt::AltModifier ? 0 : HighlightedAnswer()) {
+            Dispatch(EventKind::Reader, [this, slot] { Call([this, slot] { Player.Answer(slot); }); });
+            return;
+        }
+        break;
     case Qt::Key_Escape:
         Dispatch(EventKind::Command, [this] {
             if (Player.HistoryOpen() || Player.Skipping() || Player.Reading.AutoOn) {
@@ -550,6 +579,10 @@ void TMainForm::AfterJobs()
     // auto mode take their next step after their own delay.
     if (readerActed_ || !Player.WaitingForClick()) waitingSince_.restart();
     readerActed_ = false;
+    if (Player.Reading.PreferencesChanged) {
+        Player.Reading.PreferencesChanged = false;
+        SavePreferences();
+    }
     // The read lines are kept now and then too, so a reading that ends
     // without the close (a crash, a kill) keeps most of them.
     if (Player.Reading.ReadLinesChanged && (!readLinesKept_.isValid() || readLinesKept_.elapsed() > 30000)) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "player/Player.h"
 #include "base/Stage.h"
@@ -95,6 +96,14 @@ public:
     // changes it (the end-to-end tests, which compare screens with their
     // references, set an hour).
     int MarkDelayMs = 1000;
+    // While skip or auto mode runs, a small mark says which; while the
+    // history is open, where it is and the answer taken at the page's choice
+    // (ReadingMarks.cpp).
+    TShadowLabel* ModeMark = nullptr;
+    TShadowLabel* HistoryPlaceLabel = nullptr;
+    TShadowLabel* HistoryAnswerLabel = nullptr;
+    void CreateReadingMarks();
+    void ShowReadingMarks(const TView& view);
     // Every 500 ms: shows, blinks or hides the mark.
     void MarkTick();
     // Steps of skip and auto mode.
@@ -142,6 +151,14 @@ public:
     void AbtnMouseMove();
     void BbtnMouseMove();
     void CbtnMouseMove();
+    // The keyboard at a choice: Up and Down move the highlight among the
+    // answers shown (false when none is), Enter takes the one highlighted
+    // (0 when none is).
+    bool MoveAnswerHighlight(int step);
+    int HighlightedAnswer() const;
+    void HighlightAnswer(int slot);
+    // After a resize: the answer under the pointer lights, the others not.
+    void FollowPointer();
     void WaitTimerTimer();
     void BGMLoopTimerTimer() { Player.RestartEndedMusic(); }
     void MaeDocClick() { Call([this] { Player.ShowPrevPage(); }); }
@@ -163,10 +180,16 @@ public:
     void KaizoudoHyoujunClick() { StandardScreen(); }
     void Kaizoudo800Click() { FullScreen(800, 600); }
     void Kaizoudo640Click() { FullScreen(640, 480); }
-    void KaizoudoFitClick() { FitScreen(); }
+    // F11 and Alt+Enter: full screen by scaling, or back to the window.
+    void KaizoudoFitClick();
     // Fills the screen with the scaled stage at the desktop's own resolution
     // (a mode switched earlier is put back first).
     void FitScreen();
+    // Back to the window where and as large as it was before full screen.
+    void LeaveFullScreen();
+    // The screen mode in force, as the 画面変更 submenu marks it.
+    enum class TScreenMode { Window, Full800, Full640, Fit };
+    TScreenMode ScreenMode() const { return screenMode_; }
     // Counts the screen commands, so a late fix-up of one never undoes the next.
     int screenCommand_ = 0;
     // The stage is drawn scaled: the window is in neither the 1:1 size nor a
@@ -205,6 +228,7 @@ public:
     void SleepStep(int step, int milliseconds) override { services_.Sleeper->SleepStep(step, milliseconds); }
     void ShowMessage(const std::string& utf8) override;
     bool AskYesNo(const std::string& utf8) override;
+    int AskChoice(const std::string& utf8, const std::vector<std::string>& captions) override;
     std::optional<std::string> ChooseScenarioFile() override { return services_.Dialogs->ChooseScenarioFile(); }
     void ShowAbout() override { services_.Dialogs->ShowAbout(); }
     // The reader's own close (the menu, the key, a held close box): the
@@ -262,4 +286,16 @@ private:
     // a maximize or a frame change later than the call, and the panel stays
     // where the command put it. Empty in the standard window.
     std::optional<QPoint> fullScreenPanel_;
+    // The answer lit last, by the pointer or the arrow keys; 0 for none.
+    int answerHighlight_ = 0;
+    std::vector<int> AnswersShown() const;
+    // The screen mode, and the window's client area on the screen before
+    // full screen.
+    TScreenMode screenMode_ = TScreenMode::Window;
+    std::optional<QRect> windowPlace_;
+    void KeepWindowPlace();
+    void SetScreenMode(TScreenMode mode);
+    void ShowScreenMode();
+    // The window state and the sizeable frame, at this client size.
+    void BackToWindow(QSize clientSize);
 };

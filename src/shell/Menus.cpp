@@ -1,9 +1,11 @@
 // The pop-up menu, its shortcuts, the key map and the answer highlight.
 #include <QActionGroup>
 #include <QApplication>
+#include <QCursor>
 #include <algorithm>
 
 #include "shell/MainForm.h"
+#include "shell/StageView.h"
 
 namespace {
 
@@ -71,6 +73,10 @@ void TMainForm::CreateMenu()
     // in other players.
     KaizoudoFit = Item(this, kaizoudo, "フルスクリーン　画面に合わせる", QKeySequence(Qt::Key_F11), run(&TMainForm::KaizoudoFitClick, &KaizoudoFit));
     KaizoudoFit->setShortcuts({QKeySequence(Qt::Key_F11), QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Enter)});
+    // The mode in force is marked; choosing an item runs its command, which
+    // marks the mode it leads to.
+    for (QAction* a : {KaizoudoHyoujun, Kaizoudo800, Kaizoudo640, KaizoudoFit}) a->setCheckable(true);
+    ShowScreenMode();
 
     AboutVer = Item(this, PopupMenu, "バージョン情報", QKeySequence(Qt::CTRL | Qt::Key_V), run(&TMainForm::AboutVerClick, &AboutVer));
     Exit = Item(this, PopupMenu, "終了", QKeySequence(Qt::Key_Delete), run(&TMainForm::ExitClick, &Exit));
@@ -104,6 +110,9 @@ void TMainForm::CreateReadingMenu()
     Settings = settings->menuAction();
     SkipUnreadItem = Item(this, settings, "未読もスキップする", {}, [this] {
         Player.Reading.SkipUnread = SkipUnreadItem->isChecked();
+        // Chosen again in the menu: the question comes again too.
+        if (Player.Reading.SkipUnread) Player.Reading.AskBeforeSkippingUnread = true;
+        Player.Reading.UnreadSkip = TReadingState::TUnreadSkip::NotAsked;
         SavePreferences();
     });
     SkipUnreadItem->setCheckable(true);
@@ -162,11 +171,81 @@ bool TMainForm::ItemUsable(QAction* item) const
 void TMainForm::MbtnMouseMove()
 {
     for (TShadowLabel* b : {Abtn, Bbtn, Cbtn}) b->SetFontColor(QColor(192, 192, 192));
+    answerHighlight_ = 0;
 }
 
-void TMainForm::AbtnMouseMove() { Abtn->SetFontColor(Qt::white); }
-void TMainForm::BbtnMouseMove() { Bbtn->SetFontColor(Qt::white); }
-void TMainForm::CbtnMouseMove() { Cbtn->SetFontColor(Qt::white); }
+void TMainForm::AbtnMouseMove()
+{
+    Abtn->SetFontColor(Qt::white);
+    answerHighlight_ = 1;
+}
+void TMainForm::BbtnMouseMove()
+{
+    Bbtn->SetFontColor(Qt::white);
+    answerHighlight_ = 2;
+}
+void TMainForm::CbtnMouseMove()
+{
+    Cbtn->SetFontColor(Qt::white);
+    answerHighlight_ = 3;
+}
+
+std::vector<int> TMainForm::AnswersShown() const
+{
+    std::vector<int> shown;
+    const TShadowLabel* const buttons[] = {Abtn, Bbtn, Cbtn};
+    for (int slot = 1; slot <= 3; ++slot)
+        if (!buttons[slot - 1]->isHidden()) shown.push_back(slot);
+    return shown;
+}
+
+void TMainForm::HighlightAnswer(int slot)
+{
+    // As the pointer lights an answer: that one alone.
+    MbtnMouseMove();
+    if (slot == 1) AbtnMouseMove();
+    else if (slot == 2) BbtnMouseMove();
+    else if (slot == 3) CbtnMouseMove();
+    if (Scaled()) StageView->update();
+}
+
+bool TMainForm::MoveAnswerHighlight(int step)
+{
+    const std::vector<int> shown = AnswersShown();
+    if (shown.empty()) return false;
+    const auto at = std::find(shown.begin(), shown.end(), answerHighlight_);
+    int next = 0;
+    if (at == shown.end()) next = step > 0 ? 0 : static_cast<int>(shown.size()) - 1;
+    else next = static_cast<int>((at - shown.begin() + step + static_cast<int>(shown.size())) % static_cast<int>(shown.size()));
+    HighlightAnswer(shown[static_cast<size_t>(next)]);
+    return true;
+}
+
+int TMainForm::HighlightedAnswer() const
+{
+    const std::vector<int> shown = AnswersShown();
+    return std::find(shown.begin(), shown.end(), answerHighlight_) != shown.end() ? answerHighlight_ : 0;
+}
+
+void TMainForm::FollowPointer()
+{
+    // Until the pointer first comes over the stage the answers keep their
+    // first colour; after that they light as the pointer now lies over
+    // them, for a resize moves them under it.
+    const QColor first(128, 128, 128);
+    if (Abtn->FontColor() == first && Bbtn->FontColor() == first && Cbtn->FontColor() == first) return;
+    const QPoint inWindow = mapFromGlobal(QCursor::pos());
+    if (!rect().contains(inWindow)) return;
+    const QPointF onStage = Scaled() ? StageView->ToStage(StageView->mapFrom(this, QPointF(inWindow)))
+                                     : QPointF(MainPanel->mapFrom(this, inWindow));
+    int over = 0;
+    const TShadowLabel* const buttons[] = {Abtn, Bbtn, Cbtn};
+    for (int slot = 1; slot <= 3; ++slot) {
+        const TShadowLabel* b = buttons[slot - 1];
+        if (!b->isHidden() && b->isEnabled() && QRectF(b->geometry()).contains(onStage)) over = slot;
+    }
+    HighlightAnswer(over);
+}
 
 void TMainForm::AboutVerClick()
 {

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTranslator>
 #include <unistd.h>
@@ -59,6 +60,19 @@ public:
         QMessageBox box(QMessageBox::NoIcon, kTitle, text, QMessageBox::Yes | QMessageBox::No, owner_);
         LogShownAndHidden(&box, QStringLiteral("box"));
         return box.exec() == QMessageBox::Yes;
+    }
+    int AskChoice(const QString& text, const QStringList& captions) override
+    {
+        LogMessage(text);
+        QMessageBox box(QMessageBox::NoIcon, kTitle, text, QMessageBox::NoButton, owner_);
+        std::vector<QAbstractButton*> buttons;
+        for (const QString& c : captions) buttons.push_back(box.addButton(c, QMessageBox::AcceptRole));
+        if (!buttons.empty()) box.setDefaultButton(static_cast<QPushButton*>(buttons.front()));
+        LogShownAndHidden(&box, QStringLiteral("box"));
+        box.exec();
+        for (size_t i = 0; i < buttons.size(); ++i)
+            if (box.clickedButton() == buttons[i]) return static_cast<int>(i);
+        return 1;  // closed without a choice: the careful answer
     }
     std::optional<std::string> ChooseScenarioFile() override
     {

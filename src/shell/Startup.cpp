@@ -99,6 +99,7 @@ void TMainForm::FormClose()
     // The reader's place and read lines go to the user's state folder first,
     // while the story is still held.
     Player.Guarded([this] { Player.KeepPlace(); });
+    Player.Guarded([this] { Player.KeepGlobalFlags(); });
     Player.Guarded([this] { Player.SaveReadLines(); });
     Player.Close();
     Player.Guarded([this] {

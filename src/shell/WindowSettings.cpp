@@ -11,6 +11,7 @@ namespace {
 const QString kName = QStringLiteral("qorix");
 const QString kGeometry = QStringLiteral("window/geometry");
 const QString kSkipUnread = QStringLiteral("reading/skipUnread");
+const QString kAskSkipUnread = QStringLiteral("reading/askBeforeSkippingUnread");
 const QString kAutoDelay = QStringLiteral("reading/autoDelay");
 const QString kMusicVolume = QStringLiteral("volume/music");
 const QString kSoundVolume = QStringLiteral("volume/sound");
@@ -26,7 +27,14 @@ bool TMainForm::RestoreWindow()
     const QByteArray geometry = QSettings(QSettings::NativeFormat, QSettings::UserScope, kName, kName).value(kGeometry).toByteArray();
     // Full screen comes back with the geometry; it is the scaled one, as a
     // switched display mode is never saved.
-    return !geometry.isEmpty() && restoreGeometry(geometry);
+    if (geometry.isEmpty() || !restoreGeometry(geometry)) return false;
+    if (windowState() & Qt::WindowFullScreen) {
+        // Leaving it goes to the window the reader had before it.
+        const QRect normal = normalGeometry();
+        if (normal.isValid()) windowPlace_ = normal;
+        SetScreenMode(TScreenMode::Fit);
+    }
+    return true;
 }
 
 void TMainForm::SaveWindow()
@@ -45,6 +53,7 @@ void TMainForm::LoadPreferences()
     QSettings s(QSettings::NativeFormat, QSettings::UserScope, kName, kName);
     TReadingState& r = Player.Reading;
     r.SkipUnread = s.value(kSkipUnread, false).toBool();
+    r.AskBeforeSkippingUnread = s.value(kAskSkipUnread, true).toBool();
     // A hand-edited value outside the menu's choices is taken as the nearest one.
     r.AutoDelay = std::clamp(s.value(kAutoDelay, r.AutoDelay).toInt(), kAutoDelays[0], kAutoDelays[2]);
     r.MusicVolume = std::clamp(s.value(kMusicVolume, 5).toInt(), 0, 5);
@@ -61,6 +70,7 @@ void TMainForm::SavePreferences()
     QSettings s(QSettings::NativeFormat, QSettings::UserScope, kName, kName);
     const TReadingState& r = Player.Reading;
     s.setValue(kSkipUnread, r.SkipUnread);
+    s.setValue(kAskSkipUnread, r.AskBeforeSkippingUnread);
     s.setValue(kAutoDelay, r.AutoDelay);
     s.setValue(kMusicVolume, r.MusicVolume);
     s.setValue(kSoundVolume, r.SoundVolume);

@@ -127,7 +127,7 @@ private:
                 else p_.Answer(answer);
             } catch (const Exception& x) {
                 e.Kind = Outcome::Error;
-                e.Place = p_.Script->AuthorLine(p_.LineCursor);
+                e.Place = p_.Script->AuthorLine(p_.FailedLine >= 0 ? p_.FailedLine : p_.LineCursor);
                 e.Message = x.Message();
             }
             if (e.Kind != Outcome::Error && ended_ >= 0) {

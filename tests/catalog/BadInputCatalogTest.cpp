@@ -141,6 +141,10 @@ public:
     }
 };
 
+// A bookmark whose line lies outside the story.
+const char* const kSlot2Outside =
+    "しおり「ろ」の場所はこのシナリオの外にあります。シナリオが書き換えられたのかもしれません。";
+
 // Record lines of slot 2 in a save file made for kStory: the header is line
 // 47, record line n is file line 47 + n.
 constexpr size_t kSlot2 = 47;
@@ -189,19 +193,19 @@ std::function<void(Catalog&)> WithPicture(std::string name, std::string bytes)
     };
 }
 
-// The page stays as it was and the failing line is tried again on the next
-// click, with the same message.
-void ExpectStuckOnPicture(Catalog& c)
+// The page stays as it was, and the next click reads on after the failing
+// line with no box again: one bad picture never holds the story.
+void ExpectGoesOnPastPicture(Catalog& c)
 {
     EXPECT_EQ(c.Captions()[0], "before");
     EXPECT_EQ(c.Captions()[1], "");
-    EXPECT_EQ(c.F().LineCursor, 3);
+    EXPECT_EQ(c.F().FailedLine, 3);
     const QImage screen = c.F().Screen.Gamen;
     EXPECT_EQ(screen.pixel(320, 240), qRgb(2, 4, 4));  // still the black of the reset
-    const Lines before = c.tw.Dialogs.Messages;
+    const size_t boxes = c.tw.Dialogs.Messages.size();
     c.Click();
-    ASSERT_EQ(c.tw.Dialogs.Messages.size(), before.size() + 1);
-    EXPECT_EQ(c.tw.Dialogs.Messages.back(), before.back());
+    EXPECT_EQ(c.tw.Dialogs.Messages.size(), boxes);
+    EXPECT_EQ(c.Captions()[1], "after");
 }
 
 // Bytes that are no text: every value but NUL (which ends a text), in an
@@ -288,17 +292,20 @@ const Row kRows[] = {
          EXPECT_EQ(c.Captions()[1], "next");
      }},
     {"ChoiceAsTheLastLine", StartWindow, OpenScenario("T\r\na\r\nb\r\n.?"),
-     {std::string(kIndex) + " (6)\ns.snr 4行目"},
+     {std::string(kIndex) + "\ns.snr 4行目"},
      [](Catalog& c) {
          // The choice has no target lines after it: no answer is offered,
-         // and every click reports the same line again.
+         // the box names the author's line alone, and the next click reads
+         // on after the choice.
          EXPECT_EQ(c.F().Script->Lines.Lines(), (Lines{"T", "a", "b", ".?", ".w", ".e"}));
          EXPECT_EQ(c.Captions()[1], "b");
          EXPECT_TRUE(!c.F().View().Answers[0].Visible);
-         EXPECT_EQ(c.F().LineCursor, 3);
+         EXPECT_EQ(c.F().FailedLine, 3);
          c.Click();
-         EXPECT_EQ(c.tw.Dialogs.Messages.size(), 2u);
-         EXPECT_EQ(c.F().LineCursor, 3);
+         EXPECT_EQ(c.tw.Dialogs.Messages.size(), 1u);
+         EXPECT_EQ(c.F().LineCursor, 5);  // the ".w" after it waits
+         c.Click();
+         EXPECT_EQ(c.F().LineCursor, 1);  // and the end comes
      }},
     {"NegativePause", StartWindow, OpenScenario("T\r\n.t -1\r\nafter\r\n.w\r\n"), {},
      [](Catalog& c) {
@@ -318,15 +325,16 @@ const Row kRows[] = {
      [](Catalog& c) {
          EXPECT_TRUE(c.tw.Sleeper.Sleeps.empty());
          EXPECT_EQ(c.Captions()[0], "");
-         EXPECT_EQ(c.F().LineCursor, 1);
-         c.Click();  // the same line again
-         EXPECT_EQ(c.tw.Dialogs.Messages.size(), 2u);
+         EXPECT_EQ(c.F().FailedLine, 1);
+         c.Click();  // on after the failing line
+         EXPECT_EQ(c.tw.Dialogs.Messages.size(), 1u);
+         EXPECT_EQ(c.Captions()[0], "after");
      }},
     {"LevelWithoutArgument", StartWindow, OpenScenario("T\r\n.n\r\nafter\r\n.w\r\n"),
      {"'' は整数ではありません\ns.snr 2行目"},
      [](Catalog& c) {
          EXPECT_EQ(c.F().Screen.FadeLevel, 1);
-         EXPECT_EQ(c.F().LineCursor, 1);
+         EXPECT_EQ(c.F().FailedLine, 1);
          EXPECT_EQ(c.Captions()[0], "");
      }},
     {"StoryFlag99", StartWindow,
@@ -361,25 +369,25 @@ const Row kRows[] = {
          c.Open("s.snr");
          c.Click();
      },
-     {"画像ファイル {dir}p.jpg は途中で切れています (Premature end of JPEG file)\ns.snr 4行目"}, ExpectStuckOnPicture},
+     {"画像ファイル {dir}p.jpg は途中で切れています (Premature end of JPEG file)\ns.snr 4行目"}, ExpectGoesOnPastPicture},
     {"CmykJpeg", WithPicture("p.jpg", Jpeg(JpegKind::Cmyk)),
      [](Catalog& c) {
          c.Open("s.snr");
          c.Click();
      },
-     {"画像ファイル {dir}p.jpg は 4 チャンネル (CMYK) などの JPEG 画像なので表示できません\ns.snr 4行目"}, ExpectStuckOnPicture},
+     {"画像ファイル {dir}p.jpg は 4 チャンネル (CMYK) などの JPEG 画像なので表示できません\ns.snr 4行目"}, ExpectGoesOnPastPicture},
     {"JpegDeclaring60000x60000", WithPicture("p.jpg", WithDeclaredSize(Jpeg(), 60000, 60000)),
      [](Catalog& c) {
          c.Open("s.snr");
          c.Click();
      },
-     {"画像ファイル {dir}p.jpg は大きすぎて表示できません (60000 x 60000、上限 6710 万画素)\ns.snr 4行目"}, ExpectStuckOnPicture},
+     {"画像ファイル {dir}p.jpg は大きすぎて表示できません (60000 x 60000、上限 6710 万画素)\ns.snr 4行目"}, ExpectGoesOnPastPicture},
     {"BitmapCutInItsHeader", WithPicture("p.bmp", Bmp(8, 8).substr(0, 30)),
      [](Catalog& c) {
          c.Open("s.snr");
          c.Click();
      },
-     {"画像ファイル {dir}p.bmp は読めません\ns.snr 4行目"}, ExpectStuckOnPicture},
+     {"画像ファイル {dir}p.bmp は読めません\ns.snr 4行目"}, ExpectGoesOnPastPicture},
     {"BitmapWithImpossibleHeader",
      // 2^31 - 1 pixels wide, zero bits per pixel.
      WithPicture("p.bmp", Put32(Put32(Bmp(8, 8), 18, 0x7FFFFFFF), 26, 0x00000001)),
@@ -387,7 +395,7 @@ const Row kRows[] = {
          c.Open("s.snr");
          c.Click();
      },
-     {"画像ファイル {dir}p.bmp は読めません\ns.snr 4行目"}, ExpectStuckOnPicture},
+     {"画像ファイル {dir}p.bmp は読めません\ns.snr 4行目"}, ExpectGoesOnPastPicture},
     {"PicturePathThatIsAFolder",
      [](Catalog& c) {
          c.Start();
@@ -398,7 +406,7 @@ const Row kRows[] = {
          c.Open("s.snr");
          c.Click();
      },
-     {"ﾌｧｲﾙ {dir}p.jpg は開けません\ns.snr 4行目"}, ExpectStuckOnPicture},
+     {"ﾌｧｲﾙ {dir}p.jpg は開けません\ns.snr 4行目"}, ExpectGoesOnPastPicture},
     {"PictureWithoutName",
      // ".b" alone names the scenario's folder.
      [](Catalog& c) {
@@ -409,7 +417,7 @@ const Row kRows[] = {
          c.Open("s.snr");
          c.Click();
      },
-     {"拡張子 . の画像形式は処理できません\ns.snr 4行目"}, ExpectStuckOnPicture},
+     {"拡張子 . の画像形式は処理できません\ns.snr 4行目"}, ExpectGoesOnPastPicture},
     {"PictureWithoutExtensionInAFolderWithADot",
      // The extension is that of the name after the last "\", here none.
      [](Catalog& c) {
@@ -421,7 +429,7 @@ const Row kRows[] = {
          c.Open("s.snr");
          c.Click();
      },
-     {"拡張子 . の画像形式は処理できません\ns.snr 4行目"}, ExpectStuckOnPicture},
+     {"拡張子 . の画像形式は処理できません\ns.snr 4行目"}, ExpectGoesOnPastPicture},
     // A package may hold a named pipe or a link to a device where a file
     // should be: reading one would wait for a writer that never comes, or
     // never end.
@@ -435,7 +443,7 @@ const Row kRows[] = {
          c.Open("s.snr");
          c.Click();
      },
-     {"ﾌｧｲﾙ {dir}p.jpg は開けません\ns.snr 4行目"}, ExpectStuckOnPicture},
+     {"ﾌｧｲﾙ {dir}p.jpg は開けません\ns.snr 4行目"}, ExpectGoesOnPastPicture},
     {"PictureThatLeadsToADevice",
      [](Catalog& c) {
          c.Start();
@@ -446,7 +454,7 @@ const Row kRows[] = {
          c.Open("s.snr");
          c.Click();
      },
-     {"ﾌｧｲﾙ {dir}p.bmp は開けません\ns.snr 4行目"}, ExpectStuckOnPicture},
+     {"ﾌｧｲﾙ {dir}p.bmp は開けません\ns.snr 4行目"}, ExpectGoesOnPastPicture},
     {"MusicAndSoundThatArePipes",
      [](Catalog& c) {
          c.RealAudio = true;
@@ -560,13 +568,13 @@ const Row kRows[] = {
          c.Load(2);
          c.Click();
      },
-     {"しおり「ろ」の場所を見つけました。", std::string(kIndex) + " (99999)"},
+     {kSlot2Outside},
      [](Catalog& c) {
-         // The next free text line is held within the page; the cursor is
-         // taken as written and the click reports it. Another bookmark
-         // still leads back into the story.
-         EXPECT_EQ(c.F().TextLineIndex, 10);
-         EXPECT_EQ(c.F().LineCursor, 99999);
+         // The bookmark leads past the end of the story: it is not put in
+         // force (it would fail at every click), and the story reads on
+         // where it was. Another bookmark still leads back into the story.
+         EXPECT_EQ(c.F().LineCursor, 5);
+         EXPECT_EQ(c.Captions()[1], "second");
          c.Load(1);
          c.Click();
          EXPECT_EQ(c.Captions()[0], "first");
@@ -590,16 +598,13 @@ const Row kRows[] = {
          c.Load(1);
          c.Key('a');
      },
-     {"しおり「ろ」の場所を見つけました。", std::string(kIndex) + " (2147483647)",
-      "しおり「い」の場所を見つけました。", std::string(kIndex) + " (-2147483647)"},
+     {kSlot2Outside, "しおり「い」の場所はこのシナリオの外にあります。シナリオが書き換えられたのかもしれません。"},
      [](Catalog& c) {
-         // The answer searched for its label, turned the page and reported
-         // the line the cursor names.
+         // Neither is put in force: no choice is offered, and the story is
+         // where the open left it.
          EXPECT_TRUE(!c.F().View().Answers[0].Visible);
-         EXPECT_EQ(c.Captions(), Lines(10));
-         c.Load(2);
-         c.Key('b');  // the same with the second answer's label
-         EXPECT_EQ(c.tw.Dialogs.Messages.back(), std::string(kIndex) + " (2147483647)");
+         EXPECT_EQ(c.Captions()[0], "first");
+         EXPECT_EQ(c.F().LineCursor, 3);
      }},
     {"BookmarkPictureFoundNowhere",
      // Neither the stored path nor any tail of it under the story's folder.

@@ -168,17 +168,17 @@ void OpenAndClick(Reader& r)
     r.Click();
 }
 
-// The page stays as it was and the failing line is tried again on the next
-// click, with the same message.
-void ExpectStuckOnPicture(Reader& r)
+// The page stays as it was, and the next click reads on after the failing
+// line with no box again.
+void ExpectGoesOnPastPicture(Reader& r)
 {
     EXPECT_EQ(r.Captions()[0], "before");
     EXPECT_EQ(r.Captions()[1], "");
     EXPECT_EQ(r.P->Screen.Gamen.pixel(320, 240), qRgb(2, 4, 4));  // still the black of the reset
-    const Lines before = r.Dialogs.Messages;
+    const size_t boxes = r.Dialogs.Messages.size();
     r.Click();
-    ASSERT_EQ(r.Dialogs.Messages.size(), before.size() + 1);
-    EXPECT_EQ(r.Dialogs.Messages.back(), before.back());
+    EXPECT_EQ(r.Dialogs.Messages.size(), boxes);
+    EXPECT_EQ(r.Captions()[1], "after");
 }
 
 // The picture is on the screen, through the tint of the lightest level,
@@ -275,13 +275,13 @@ const Row kRows[] = {
     {"ProgressiveJpegOf694Scans",
      WithPicture("p.jpg", [] { return MakeJpeg(Photo(), JpegKind::Colour, 90, true, ProgressiveScans(3, 694)); }),
      OpenAndClick, {"画像ファイル {dir}p.jpg はプログレッシブ JPEG の走査が多すぎて表示できません (上限 64 回)" + kAtLine4},
-     ExpectStuckOnPicture},
+     ExpectGoesOnPastPicture},
     // A small file whose header asks for 448 MB.
     {"ProgressiveJpegOf8192x8192",
      WithPicture("p.jpg",
                  [] { return WithDeclaredSize(MakeJpeg(Photo(), JpegKind::Colour, 90, true), 8192, 8192); }),
      OpenAndClick, {"画像ファイル {dir}p.jpg は展開に 448 MB が要るため表示できません (8192 x 8192、上限 384 MB)" + kAtLine4},
-     ExpectStuckOnPicture},
+     ExpectGoesOnPastPicture},
     {"JpegAtTheScanLimit",
      WithPicture("p.jpg",
                  [] {

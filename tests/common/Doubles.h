@@ -36,6 +36,16 @@ public:
         return a;
     }
     void ShowAbout() override { ++AboutShown; }
+    // Answers to AskChoice, by the index of the button; the last button when empty.
+    std::deque<int> ChoiceAnswers;
+    int AskChoice(const QString& text, const QStringList& captions) override
+    {
+        Messages.push_back(text.toStdString());
+        if (ChoiceAnswers.empty()) return static_cast<int>(captions.size()) - 1;
+        const int a = ChoiceAnswers.front();
+        ChoiceAnswers.pop_front();
+        return a;
+    }
 };
 
 class RecordingSleeper : public ISleeper {

@@ -60,7 +60,8 @@ TEST_F(CommandPlayTest, AChoiceCutOffByTheEndFailsOnItsOwnLine)
     Lines({"T", "text", ".? yes,no", ".. LA", ".. LB"});
     Click();
     ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(F().LineCursor, 2);
+    EXPECT_EQ(F().FailedLine, 2);
+    EXPECT_EQ(F().LineCursor, 3);  // the next click reads on after it
     EXPECT_TRUE(F().CanAdvance);
 }
 

@@ -1,4 +1,5 @@
 // The picture commands: names, levels, person slots and when a composition runs.
+#include <algorithm>
 #include <array>
 
 #include "CommandFixture.h"
@@ -26,7 +27,9 @@ TEST_P(BatchTest, ComposesAtTheLastLineOfABatch)
     Click();
     ASSERT_EQ(Messages().size(), 1u) << c.why;
     EXPECT_NE(Messages()[0].find(c.missing), std::string::npos) << c.why << ": " << Messages()[0];
-    EXPECT_EQ(F().LineCursor, c.composingLine) << c.why;
+    EXPECT_EQ(F().FailedLine, c.composingLine) << c.why;
+    // The next click reads on after it (a last line has no line after it).
+    EXPECT_EQ(F().LineCursor, std::min(c.composingLine + 1, static_cast<int>(c.lines.size()) - 1)) << c.why;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,7 +110,7 @@ TEST_F(ComposeTest, AnEmptyNameIsTheFolderItselfAndFailsToLoad)
     Click();
     EXPECT_EQ(F().Screen.BackPicName, W.Folder);
     EXPECT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(F().LineCursor, 1);
+    EXPECT_EQ(F().FailedLine, 1);
 }
 
 TEST_F(ComposeTest, SubPictureNames)

@@ -60,23 +60,22 @@ std::ostream& operator<<(std::ostream& o, const BadNumberCase& c) { return o << 
 
 class BadNumberTest : public CommandPlayTest, public ::testing::WithParamInterface<BadNumberCase> {};
 
-TEST_P(BadNumberTest, LeavesTheCursorOnTheFailingLine)
+TEST_P(BadNumberTest, IsReportedAndTheNextClickReadsOnAfterIt)
 {
     const BadNumberCase& c = GetParam();
     Lines({"T", "before", c.line, ".. nothing", ".. nothing", "after", ".w", ".e"});
     Click();
     ASSERT_EQ(Messages().size(), 1u) << c.line;
     EXPECT_EQ(Messages()[0], std::string("'") + c.text + "' は整数ではありません");
-    EXPECT_EQ(F().LineCursor, 2) << c.line;
+    EXPECT_EQ(F().FailedLine, 2) << c.line;
     EXPECT_EQ(W.Captions()[0], "before");
     EXPECT_EQ(F().Screen.FadeLevel, 1);
     EXPECT_EQ(F().ShadeLevel, 3);
     EXPECT_EQ(F().StoryFlags, (std::array<unsigned char, 50>{}));
     EXPECT_TRUE(W.Sleeper.Sleeps.empty());
     Click();
-    EXPECT_EQ(Messages().size(), 2u) << c.line;
-    EXPECT_EQ(F().LineCursor, 2) << c.line;
-    EXPECT_EQ(W.Captions()[1], "");
+    EXPECT_EQ(Messages().size(), 1u) << c.line;
+    EXPECT_EQ(W.Captions()[1], "after") << c.line;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -162,7 +161,7 @@ TEST_F(CommandPlayTest, AMusicFileThatCannotOpenIsPassedOverNextTime)
     Lines({"T", ".m gone.mid", "text", ".w", ".e"});
     Click();
     ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(F().LineCursor, 1);
+    EXPECT_EQ(F().FailedLine, 1);
     EXPECT_EQ(W.Music.FileName(), gone);
     Click();
     EXPECT_EQ(Messages().size(), 1u);

@@ -3,6 +3,7 @@
 // none of them changes a byte of the save file, the recent list or the
 // working copy.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDateTime>
 #include <algorithm>
@@ -295,12 +296,12 @@ TEST(BookmarkNotes, SayWhenAndWhatAndOutliveTheSession)
         r.P().SaveBookmark(2);
         const std::string caption = r.P().BookmarkCaption(2);
         EXPECT_EQ(caption.rfind("しおり　「ろ」　", 0), 0u) << caption;
-        EXPECT_NE(caption.find("one"), std::string::npos) << caption;
+        EXPECT_NE(caption.find("two"), std::string::npos) << caption;  // the newest line of the page
         EXPECT_NE(caption.find(QDateTime::currentDateTime().toString("yyyy/MM/dd").toStdString()), std::string::npos);
         EXPECT_EQ(r.P().BookmarkCaption(1), "しおり　「い」");
     }
     Reader r(kBranching, state, story);
-    EXPECT_NE(r.P().BookmarkCaption(2).find("one"), std::string::npos);
+    EXPECT_NE(r.P().BookmarkCaption(2).find("two"), std::string::npos);
     std::filesystem::remove_all(state);
     std::filesystem::remove_all(story);
 }
@@ -401,6 +402,7 @@ TEST(ReadingComforts, SaveFileRecentListAndWorkingCopyAreByteIdentical)
         use();
         f.LoadBookmark(2);
         if (comforts) f.KeepPlace();
+        f.KeepGlobalFlags();  // the close, in either reading
         f.SaveReadLines();
         f.Close();
         Result r{ReadBytes(program + "story/s.ssv"), ReadBytes(program + "mepla.rdf"), ReadBytes(program + "tempsnr"),
@@ -459,4 +461,189 @@ TEST(Headless, TakesTheComfortsAsInputs)
     for (const char* shown : {"> back\n| P1\n(history page 1 of 2)\n", "> forward\n| P2\n", "> hide\ntext hidden\n(the picture alone)\n",
                               "> click\ntext shown\n| P2\n", "> click\n| P3\n"})
         EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n---\n" << text;
+}
+
+// ---- What readers found ---------------------------------------------------
+
+TEST(Continue, AGlobalFlagSetBeforeACloseOutlivesIt)
+{
+    // The demo's "read once" flag: set near the end, closed before ".e".
+    const std::string state = MakeTestFolder(), story = MakeTestFolder();
+    const char* const text = "t\r\nA\r\n.w\r\n.f g00 on\r\nB\r\n.w\r\nC\r\n.w\r\n.e\r\n";
+    const std::string once = "1" + std::string(29, '0');
+    auto saved = [&] {
+        TStringList l;
+        l.LoadFromFile(story + "s.ssv");
+        return l;
+    };
+    {
+        Reader r(text, state, story);
+        r.Click();
+        ASSERT_EQ(r.P().GlobalFlags[0], 1);
+        ASSERT_EQ(saved().Get(0), std::string(30, '0'));
+        r.P().KeepPlace();
+        r.P().KeepGlobalFlags();  // the close
+        EXPECT_EQ(saved().Get(0), once);
+        EXPECT_EQ(saved().Count(), 139);
+    }
+    {
+        Reader r(text, state, story);
+        EXPECT_EQ(r.P().GlobalFlags[0], 1);  // read from the save file at the open
+    }
+    // The place holds them too: a save file that lost them meanwhile (an
+    // older player wrote it) does not take them from 続きから.
+    TStringList lost = saved();
+    lost.Put(0, std::string(30, '0'));
+    lost.SaveToFile(story + "s.ssv");
+    Reader r(text, state, story);
+    ASSERT_EQ(r.P().GlobalFlags[0], 0);
+    r.P().ContinueReading();
+    EXPECT_EQ(r.P().View().Lines[1].Caption, "B");
+    EXPECT_EQ(r.P().GlobalFlags[0], 1);
+
+    // A close that changed no flag leaves the file as it is: not written again.
+    Reader plain(Pages(2), state);
+    auto inode = [&] {
+        struct stat st {};
+        ::stat((plain.Scenario.substr(0, plain.Scenario.size() - 3) + "ssv").c_str(), &st);
+        return st.st_ino;
+    };
+    const auto before = inode();
+    plain.P().KeepGlobalFlags();
+    EXPECT_EQ(inode(), before);
+    plain.P().GlobalFlags[29] = 1;
+    plain.P().KeepGlobalFlags();
+    EXPECT_NE(inode(), before);
+    std::filesystem::remove_all(state);
+    std::filesystem::remove_all(story);
+}
+
+TEST(History, AfterTheEndReachesTheLastPageAndSaysWhereItIs)
+{
+    TestPlayer t;
+    const std::string path = t.WriteFile("s.snr", Pages(3));
+    std::ostringstream out, err;
+    ASSERT_EQ(RunHeadless(path, {"click", "click", "click", "click", "back", "back", "forward", "forward"}, out, err),
+              0)
+        << err.str();
+    const std::string text = out.str();
+    for (const char* shown : {"> back\n| P3\n(history page 3 of 3)\n", "> back\n| P2\n(history page 2 of 3)\n",
+                              "> forward\n| P3\n(history page 3 of 3)\n", "> forward\n(empty page)\n"})
+        EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n---\n" << text;
+
+    // In the middle of a story the page on screen is the last record, and
+    // the history opens at the one before it.
+    Reader r(Pages(3));
+    r.Click();
+    r.P().HistoryBack();
+    EXPECT_EQ(r.First(), "P1");
+    EXPECT_EQ(r.P().View().HistoryPlace.Caption, S("履歴　1／2"));
+    EXPECT_TRUE(r.P().View().HistoryPlace.Visible);
+    r.P().HistoryForward();
+    EXPECT_FALSE(r.P().HistoryOpen());
+    EXPECT_FALSE(r.P().View().HistoryPlace.Visible);
+}
+
+TEST(History, ShowsTheAnswerTakenAtEachChoice)
+{
+    Reader r(kBranching);
+    TPlayer& f = r.P();
+    Click(f);
+    Click(f);
+    Click(f);  // the choice
+    Key(f, '2');
+    ASSERT_EQ(r.First(), "right one");
+    f.HistoryBack();
+    ASSERT_EQ(r.First(), "three");
+    EXPECT_EQ(f.View().HistoryAnswer.Caption, S("選んだ答え　") + "Right");
+    EXPECT_TRUE(f.View().HistoryAnswer.Visible);
+    f.HistoryBack();  // a page without a choice
+    EXPECT_FALSE(f.View().HistoryAnswer.Visible);
+}
+
+TEST(BookmarkNotes, QuoteTheNewestTextOnThePage)
+{
+    const std::string state = MakeTestFolder();
+    Reader r("t\r\nthe first line\r\n.w\r\nthe second line\r\n.w\r\nnext\r\n.r\r\n.e\r\n", state);
+    r.P().SaveBookmark(1);
+    r.Click();  // the second line under the first, on the same page
+    r.P().SaveBookmark(2);
+    EXPECT_NE(r.P().BookmarkCaption(1).find("the first line"), std::string::npos) << r.P().BookmarkCaption(1);
+    EXPECT_NE(r.P().BookmarkCaption(2).find("the second lin"), std::string::npos) << r.P().BookmarkCaption(2);
+    EXPECT_NE(r.P().BookmarkCaption(1), r.P().BookmarkCaption(2));
+    std::filesystem::remove_all(state);
+}
+
+TEST(Auto, WaitsForTheTextShownSinceTheLastStop)
+{
+    // Six equal lines on one page, a wait after each: each waits as long.
+    std::string text = "t\r\n";
+    const std::string line = S("あいうえおかきくけこあいうえおかきくけこ");  // 20 characters
+    for (int i = 0; i < 6; ++i) text += line + "\r\n.w\r\n";
+    text += "long " + line + line + "\r\n.w\r\n.w\r\n.e\r\n";
+    Reader r(text);
+    TPlayer& f = r.P();
+    std::vector<int> delays{f.AutoDelayForPage()};
+    for (int i = 0; i < 5; ++i) {
+        Click(f);
+        delays.push_back(f.AutoDelayForPage());
+    }
+    ASSERT_EQ(f.View().Lines[5].Caption, line);
+    EXPECT_EQ(delays, std::vector<int>(6, delays[0]));
+    EXPECT_EQ(delays[0], std::max(f.Reading.AutoDelay, 20 * TPlayer::AutoTimePerCharacter(f.Reading.AutoDelay)));
+    Click(f);  // a line of 45 characters waits longer
+    EXPECT_GT(f.AutoDelayForPage(), delays[0]);
+    Click(f);  // a stop with no new text waits the least time
+    EXPECT_EQ(f.AutoDelayForPage(), f.Reading.AutoDelay);
+
+    // The three speeds: slower ones wait longer per character and at least.
+    int previous = 0;
+    for (int speed : {700, 1500, 3000}) {
+        EXPECT_GT(TPlayer::AutoTimePerCharacter(speed) * 20, previous) << speed;
+        previous = TPlayer::AutoTimePerCharacter(speed) * 20;
+    }
+}
+
+TEST(Skip, UnreadTextIsSkippedOnlyAfterTheReaderSaysSoOncePerReading)
+{
+    struct Case {
+        const char* name;
+        int answer;
+        bool skipsUnread;
+        bool askedAgain;  // at the next reading
+    } cases[] = {
+        {"yes", 0, true, true},
+        {"only what was read", 1, false, true},
+        {"yes, and never ask again", 2, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reader r(Pages(5));
+        TPlayer& f = r.P();
+        f.Reading.SkipUnread = true;
+        r.T.Dialogs.Messages.clear();
+        r.T.Dialogs.ChoiceAnswers = {c.answer};
+        f.SetSkip(true);
+        ASSERT_EQ(r.T.Dialogs.Messages.size(), 1u);
+        EXPECT_EQ(r.T.Dialogs.Messages[0], "まだ読んでいない文章もスキップしますか？");
+        while (f.SelfAdvance()) {}
+        EXPECT_EQ(r.First(), c.skipsUnread ? "" : "P2");
+        // Once per reading: skip on again asks nothing.
+        f.SetSkip(true);
+        f.SetSkip(false);
+        EXPECT_EQ(r.T.Dialogs.Messages.size(), 1u);
+        // The next reading asks again, unless the reader said never.
+        const bool never = !f.Reading.AskBeforeSkippingUnread;
+        Reader again(Pages(5));
+        again.P().Reading.SkipUnread = true;
+        again.P().Reading.AskBeforeSkippingUnread = !never;
+        again.T.Dialogs.Messages.clear();
+        again.P().SetSkip(true);
+        EXPECT_EQ(!again.T.Dialogs.Messages.empty(), c.askedAgain);
+    }
+    // Without the preference nothing is asked and skipping stops at unread text.
+    Reader plain(Pages(5));
+    plain.T.Dialogs.Messages.clear();
+    plain.P().SetSkip(true);
+    EXPECT_TRUE(plain.T.Dialogs.Messages.empty());
 }

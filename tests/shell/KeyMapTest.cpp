@@ -302,4 +302,64 @@ TEST(AnswerHighlight, ButtonUnderThePointerIsWhiteTheOthersSilver)
     EXPECT_EQ(colours(), (std::vector<QColor>{silver, silver, silver}));
 }
 
+void Press(TMainForm& f, int key, const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(&f, &press);
+}
+
+TEST(AnswerKeys, UpAndDownMoveTheHighlightAndEnterTakesIt)
+{
+    const QColor silver(0xC0, 0xC0, 0xC0), white(0xFF, 0xFF, 0xFF);
+    struct Case {
+        const char* name;
+        std::string labelC;
+        std::vector<int> keys;
+        std::vector<QColor> lit;  // A, B, C after the keys
+        std::string firstLine;    // after Enter
+    } cases[] = {
+        {"Down lights the first answer", "lc", {Qt::Key_Down}, {white, silver, silver}, "A text"},
+        {"Down twice the second", "lc", {Qt::Key_Down, Qt::Key_Down}, {silver, white, silver}, "B text"},
+        {"Up lights the last", "lc", {Qt::Key_Up}, {silver, silver, white}, "C text"},
+        {"Down wraps round", "lc", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}, {white, silver, silver},
+         "A text"},
+        {"Up skips a hidden C", "nothing", {Qt::Key_Up}, {silver, white, silver}, "B text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWindow w;
+        TMainForm& f = w.Create();
+        OfferChoice(w, c.labelC);
+        f.SyncView();
+        for (int key : c.keys) Press(f, key);
+        EXPECT_EQ((std::vector<QColor>{f.Abtn->FontColor(), f.Bbtn->FontColor(), f.Cbtn->FontColor()}), c.lit);
+        f.Player.UnlockInput();
+        Press(f, Qt::Key_Return, QStringLiteral("\r"));
+        EXPECT_EQ(w.Captions()[0], c.firstLine);
+    }
+    // Enter with no answer lit takes none.
+    TestWindow w;
+    TMainForm& f = w.Create();
+    OfferChoice(w, "lc");
+    f.SyncView();
+    f.Player.UnlockInput();
+    Press(f, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_FALSE(f.Abtn->isHidden());
+    EXPECT_FALSE(f.Player.CanAdvance);
+}
+
+TEST(AnswerKeys, EachAnswerShowsItsNumberKey)
+{
+    TestWindow w;
+    TMainForm& f = w.Create();
+    OfferChoice(w, "lc");
+    f.SyncView();
+    const std::string captions[] = {f.Abtn->Caption(), f.Bbtn->Caption(), f.Cbtn->Caption()};
+    for (int n = 1; n <= 3; ++n) {
+        const std::string& c = captions[n - 1];
+        EXPECT_EQ(c.substr(0, 2), std::to_string(n) + " ") << c;
+        EXPECT_EQ(c.substr(2), f.Player.AnswerCaptions[static_cast<size_t>(n - 1)]);
+    }
+}
+
 } // namespace

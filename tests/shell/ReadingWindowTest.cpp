@@ -202,3 +202,51 @@ TEST(ReadingWindow, TheSettingsSetTheVolumesAndTheAutoDelay)
     EXPECT_GT(f.Player.AutoDelayForPage(), shortPage);
     EXPECT_GE(shortPage, TMainForm::kAutoDelays[2]);
 }
+
+TEST(ReadingWindow, AMarkShowsWhileSkipOrAutoRunsDrawnByTheWindowAlone)
+{
+    TestWindow w;
+    w.UseLines(kStory);
+    TMainForm& f = *w.Form;
+    f.show();
+    f.MbtnClick();
+    const QImage picture = f.Player.Screen.Gamen;
+    EXPECT_TRUE(f.ModeMark->isHidden());
+    SendKey(f, Qt::Key_Tab);
+    ASSERT_TRUE(f.Player.Skipping());
+    EXPECT_FALSE(f.ModeMark->isHidden());
+    EXPECT_EQ(f.ModeMark->Caption(), S("スキップ ≫"));
+    SendKey(f, Qt::Key_Tab);
+    EXPECT_TRUE(f.ModeMark->isHidden());
+    Type(f, 'o');
+    ASSERT_TRUE(f.Player.Reading.AutoOn);
+    EXPECT_FALSE(f.ModeMark->isHidden());
+    EXPECT_EQ(f.ModeMark->Caption(), S("オート →"));
+    // Drawn over the picture by the window: the screen picture is untouched.
+    EXPECT_EQ(f.Player.Screen.Gamen, picture);
+    EXPECT_EQ(f.Gamen->Picture, f.Player.Screen.Gamen);
+    const QImage mark = f.ModeMark->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int white = 0;
+    for (int y = 0; y < mark.height(); ++y)
+        for (int x = 0; x < mark.width(); ++x) white += mark.pixel(x, y) == qRgb(255, 255, 255);
+    EXPECT_GT(white, 20);
+    f.MbtnClick();  // a click ends the mode, and the mark goes
+    EXPECT_TRUE(f.ModeMark->isHidden());
+}
+
+TEST(ReadingWindow, TheHistoryShowsWhereItIs)
+{
+    TestWindow w;
+    w.UseLines(kStory);
+    TMainForm& f = *w.Form;
+    f.show();
+    f.MbtnClick();
+    f.MbtnClick();
+    f.MbtnClick();
+    EXPECT_TRUE(f.HistoryPlaceLabel->isHidden());
+    SendKey(f, Qt::Key_PageUp);
+    EXPECT_FALSE(f.HistoryPlaceLabel->isHidden());
+    EXPECT_EQ(f.HistoryPlaceLabel->Caption(), S("履歴　2／3"));
+    SendKey(f, Qt::Key_Escape);
+    EXPECT_TRUE(f.HistoryPlaceLabel->isHidden());
+}

@@ -2,6 +2,7 @@
 // shows, and the pointer mapped back onto the components.
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -339,6 +340,27 @@ TEST(ScaledStage, TheAnswerUnderThePointerLightsAtItsScaledPlace)
     EXPECT_GT(count(f.Bbtn, white.rgb()), 50);
     EXPECT_EQ(count(f.Abtn, white.rgb()), 0);
     EXPECT_GT(count(f.Abtn, silver.rgb()), 50);
+}
+
+TEST(ScaledStage, TheHighlightFollowsAResizeThatMovesTheAnswersUnderThePointer)
+{
+    const QColor silver(0xC0, 0xC0, 0xC0), white(0xFF, 0xFF, 0xFF);
+    TestWindow w;
+    TMainForm& f = w.Create();
+    f.show();
+    Resize(f, {1280, 960});
+    OfferChoice(w);
+    auto colours = [&] { return std::vector<QColor>{f.Abtn->FontColor(), f.Bbtn->FontColor(), f.Cbtn->FontColor()}; };
+    const QPointF overB = Doubled(f.Bbtn);
+    QCursor::setPos(f.StageView->mapToGlobal(overB).toPoint());
+    Mouse(f.StageView, QEvent::MouseMove, overB);
+    const QColor grey(0x80, 0x80, 0x80);  // the others keep their first colour
+    ASSERT_EQ(colours(), (std::vector<QColor>{grey, white, grey}));
+    // Taller: the stage moves down by 70, and the pointer now lies above the answers.
+    Resize(f, {1280, 1100});
+    EXPECT_EQ(colours(), (std::vector<QColor>{silver, silver, silver}));
+    Resize(f, {1280, 960});
+    EXPECT_EQ(colours(), (std::vector<QColor>{silver, white, silver}));
 }
 
 TEST(FitScreen, FillsTheScreenWithoutTouchingTheDisplayAndF1ComesBack)

@@ -180,6 +180,73 @@ TEST(StandardScreen, WithoutFullScreenLeavesTheDisplayAlone)
     EXPECT_EQ(f.MainPanel->pos(), QPoint(0, 0));
 }
 
+// The submenu's item of the mode in force is checked, and only it.
+std::vector<bool> Marked(const TMainForm& f)
+{
+    return {f.KaizoudoHyoujun->isChecked(), f.Kaizoudo800->isChecked(), f.Kaizoudo640->isChecked(),
+            f.KaizoudoFit->isChecked()};
+}
+
+TEST(FullScreen, F11LeavesItAgainWhereAndAsLargeAsTheWindowWas)
+{
+    TestWindow w;
+    w.Display.Modes = {{1024, 768, 1}, {800, 600, 2}};
+    TMainForm& f = w.Create();
+    f.show();
+    f.setGeometry(120, 90, 700, 500);
+    QCoreApplication::processEvents();
+    const QPoint at = f.geometry().topLeft();
+    for (QAction* a : {f.KaizoudoHyoujun, f.Kaizoudo800, f.Kaizoudo640, f.KaizoudoFit}) EXPECT_TRUE(a->isCheckable());
+    EXPECT_EQ(Marked(f), (std::vector<bool>{true, false, false, false}));
+
+    f.KaizoudoFitClick();  // F11, Alt+Enter
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.windowState() & Qt::WindowFullScreen);
+    EXPECT_EQ(Marked(f), (std::vector<bool>{false, false, false, true}));
+
+    f.KaizoudoFitClick();  // again: back to the window
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.windowState() & Qt::WindowFullScreen);
+    EXPECT_FALSE(Borderless(f));
+    EXPECT_EQ(f.size(), QSize(700, 500));
+    EXPECT_EQ(f.geometry().topLeft(), at);
+    EXPECT_EQ(Marked(f), (std::vector<bool>{true, false, false, false}));
+
+    // From a switched mode, which F2 marks, F11 goes to the scaled full
+    // screen, and F11 again back to the window.
+    f.Kaizoudo800Click();
+    EXPECT_EQ(Marked(f), (std::vector<bool>{false, true, false, false}));
+    f.KaizoudoFitClick();
+    EXPECT_EQ(Marked(f), (std::vector<bool>{false, false, false, true}));
+    f.KaizoudoFitClick();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.ChangeDisplay->Changed);
+    EXPECT_EQ(f.size(), QSize(700, 500));
+    EXPECT_EQ(f.geometry().topLeft(), at);
+    EXPECT_EQ(Marked(f), (std::vector<bool>{true, false, false, false}));
+}
+
+TEST(StandardScreen, FromFullScreenPutsTheWindowBackWhereItWas)
+{
+    TestWindow w;
+    w.Display.Modes = {{1024, 768, 1}, {800, 600, 2}};
+    TMainForm& f = w.Create();
+    f.show();
+    f.move(150, 110);
+    QCoreApplication::processEvents();
+    const QPoint at = f.geometry().topLeft();
+    for (auto enter : {+[](TMainForm& m) { m.KaizoudoFitClick(); }, +[](TMainForm& m) { m.Kaizoudo800Click(); }}) {
+        enter(f);
+        QCoreApplication::processEvents();
+        f.KaizoudoHyoujunClick();  // F1
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.size(), QSize(640, 480));
+        EXPECT_EQ(f.geometry().topLeft(), at);
+        EXPECT_FALSE(Borderless(f));
+        EXPECT_EQ(Marked(f), (std::vector<bool>{true, false, false, false}));
+    }
+}
+
 TEST(FormResize, CentresThePanelRoundingDown)
 {
     struct Case {
