@@ -123,6 +123,7 @@ void SaveClick(TPlayer& f, int slot)
 
 void LoadClick(TPlayer& f, int slot)
 {
+    f.RefreshBookmarks();
     if (LoadSlot(f, slot, true)) {
         f.RecordHistory(true);
         f.ShowMessage(kFound[slot - 1]);
@@ -143,6 +144,11 @@ void TPlayer::RestoreBookmark(int slot) { LoadSlot(*this, slot, false); }
 void TPlayer::ApplyBookmarkRecord(const TStringList& lines, int header)
 {
     ApplyRecord(*this, lines, header, nullptr);
+}
+
+void TPlayer::RefreshBookmarks()
+{
+    if (ScenarioOpen()) SaveFile.Refresh(SavePath());
 }
 
 void TPlayer::SaveBookmark(int slot)

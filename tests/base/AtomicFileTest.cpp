@@ -245,14 +245,17 @@ TEST_P(SafeWrite, FailedWriteKeepsEverythingAsItWas)
     chmod((Dir + "readonly.ssv").c_str(), 0444);
     Put(Dir + "file", "a file");
     const auto before = Entries(Dir);
-    for (const std::string& path : {Dir + "folder", Dir + "readonly.ssv", Dir + "missing/f.ssv", Dir + "file/f.ssv",
-                                    Dir + "folder/", Dir + std::string(256, 'x')}) {
+    // Each says why, in the reader's words, after the file's name.
+    for (const auto& [path, error] : {std::pair{Dir + "folder", EISDIR}, std::pair{Dir + "readonly.ssv", EACCES},
+                                      std::pair{Dir + "missing/f.ssv", ENOENT}, std::pair{Dir + "file/f.ssv", ENOTDIR},
+                                      std::pair{Dir + "folder/", EISDIR},
+                                      std::pair{Dir + std::string(256, 'x'), ENAMETOOLONG}}) {
         SCOPED_TRACE(path);
         try {
             WriteFileAtomically(path, "new\r\n");
             ADD_FAILURE() << "written";
         } catch (const EFCreateError& e) {
-            EXPECT_EQ(e.Message(), "ﾌｧｲﾙ " + path + " を作成できません");
+            EXPECT_EQ(e.Message(), "ﾌｧｲﾙ " + path + " を作成できません\n" + WriteFailureReason(error));
         }
         EXPECT_EQ(Entries(Dir), before);
     }

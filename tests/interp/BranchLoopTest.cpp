@@ -134,6 +134,48 @@ TEST_F(CommandPlayTest, ARunThatWorksTooLongEndsButItsWaitsDoNotCount)
     EXPECT_NE(Messages()[0].find("秒を超えて処理を続けました"), std::string::npos) << Messages()[0];
 }
 
+// A run that pauses between its rounds never works long, and its state never
+// repeats; counted with its pauses on the player's clock it still ends, and
+// the message names the line it stopped at.
+TEST_F(CommandPlayTest, ARunThatNeverStopsForTheReaderEndsAfterTenMinutesWithItsPauses)
+{
+    auto now = std::chrono::steady_clock::time_point{};
+    F().Screen.Clock = [&now] { return now; };
+    W.Sleeper.OnSleep = [&now](int ms) { now += std::chrono::milliseconds(ms); };
+    std::vector<std::string> rounds = Counter(12);
+    rounds.insert(rounds.begin() + 2, ".t 1000");  // 4,096 rounds of a second each
+    Lines(rounds);
+    const auto before = now;
+    Click();
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages()[0].find("待ち時間を含めて10分を超えて進みました"), std::string::npos) << Messages()[0];
+    EXPECT_NE(Messages()[0].find("行目「"), std::string::npos) << Messages()[0];
+    const auto took = now - before;
+    EXPECT_GE(took, std::chrono::minutes(10));
+    EXPECT_LT(took, std::chrono::minutes(11)) << "ended soon after the bound";
+
+    // The same rounds, fewer of them: the run ends by itself.
+    rounds = Counter(8);
+    rounds.insert(rounds.begin() + 2, ".t 1000");  // 256 seconds
+    Lines(rounds);
+    W.Dialogs.Messages.clear();
+    Click();
+    EXPECT_TRUE(Messages().empty()) << Messages()[0];
+    EXPECT_EQ(W.Captions()[0], "done");
+}
+
+// One pause longer than the bound ends the run after it.
+TEST_F(CommandPlayTest, OnePauseLongerThanTheBoundEndsTheRunAfterIt)
+{
+    auto now = std::chrono::steady_clock::time_point{};
+    F().Screen.Clock = [&now] { return now; };
+    W.Sleeper.OnSleep = [&now](int ms) { now += std::chrono::milliseconds(ms); };
+    Lines({"T", "before", ".t 600001", "after", ".w"});
+    Click();
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages()[0].find("3行目「after」"), std::string::npos) << Messages()[0];
+}
+
 TEST_F(CommandPlayTest, AStraightRunOfManyLinesIsNotCut)
 {
     std::vector<std::string> lines = {"T"};
