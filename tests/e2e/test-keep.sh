@@ -82,9 +82,11 @@ for i in $(seq 1 "$KILLS"); do
   [ -e "$WORK/s.ssv" ] || cp "$WORK/damaged.bin" "$WORK/s.ssv"
   "$BUILD/qorix" "$WORK/s.snr" >>"$OUT/player.log" 2>&1 &
   pid=$!
-  # From at once to well after the box, spread over the rounds.
-  sleep "0.$(printf '%03d' $(( (i * 137) % 1000 )))"
-  [ $((i % 3)) -eq 0 ] && sleep 0.6
+  # The save file is opened once the window shows its first frame: the
+  # kills fall from then on to after the box, spread over the rounds (a
+  # few before the window, while the player starts).
+  [ $((i % 6)) -ne 0 ] && xdotool search --sync --onlyvisible --pid "$pid" >/dev/null 2>&1
+  sleep "0.$(printf '%03d' $(( (i * 37) % 300 )))"
   kill -9 "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
   bytes_kept || lost=$((lost + 1))
