@@ -294,9 +294,14 @@ void WriteFileAtomically(const std::string& path, const FileWriter& bytes)
     if (!dir) RaiseFileCreateError(path);
     RemoveStaleTemporaries(dir.Get(), place.name);
 
-    // A replaced file keeps its permissions; a new one gets the usual ones.
+    // A replaced file keeps its permissions; a new one gets the usual ones,
+    // as does one put in place of a link: the link's target is not ours to
+    // copy (a link to a world-readable file must not make the player's own
+    // file world-writable, or one to a private file make it unreadable).
+    struct stat own{};
+    const bool link = ::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
     const mode_t keep = st.st_mode & 07777;
-    const mode_t* mode = existed ? &keep : nullptr;
+    const mode_t* mode = existed && !link ? &keep : nullptr;
     Temporary tmp = WriteTemporary(dir.Get(), bytes, mode, path);
     if (tmp.name.empty() && !existed && LinkUnnamed(tmp.fd.Get(), dir.Get(), place.name)) {
         SyncFolder(dir.Get());

@@ -199,6 +199,26 @@ TEST_P(SafeWrite, TargetThatIsALinkIsReplacedNotWrittenThrough)
     EXPECT_EQ(Slurp(Dir + "elsewhere/real.ssv"), "kept\r\n");
 }
 
+// The file put in place of a link gets the usual permissions, not those of
+// what the link led to.
+TEST_P(SafeWrite, TargetThatIsALinkDoesNotLendItsMode)
+{
+    for (const mode_t target : {mode_t{0666}, mode_t{0600}, mode_t{0604}}) {
+        SCOPED_TRACE(target);
+        fs::create_directories(Dir + "elsewhere");
+        Put(Dir + "elsewhere/real.ssv", "kept\r\n");
+        ::chmod((Dir + "elsewhere/real.ssv").c_str(), target);
+        fs::remove(Dir + "s.ssv");
+        fs::create_symlink(Dir + "elsewhere/real.ssv", Dir + "s.ssv");
+        WriteFileAtomically(Dir + "s.ssv", "new\r\n");
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        struct stat st{};
+        ASSERT_EQ(::stat((Dir + "s.ssv").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
+    }
+}
+
 TEST_P(SafeWrite, StaleTemporariesAreRemovedAtTheNextWrite)
 {
     const std::string gone = std::to_string(EndedProcess());

@@ -164,16 +164,20 @@ TEST_F(CommandPlayTest, ARunThatNeverStopsForTheReaderEndsAfterTenMinutesWithIts
     EXPECT_EQ(W.Captions()[0], "done");
 }
 
-// One pause longer than the bound ends the run after it.
-TEST_F(CommandPlayTest, OnePauseLongerThanTheBoundEndsTheRunAfterIt)
+// Pauses in a row, each at its longest (a minute), past the bound: the run
+// ends at the line after the pause that crossed it.
+TEST_F(CommandPlayTest, PausesPastTheBoundEndTheRunAfterThem)
 {
     auto now = std::chrono::steady_clock::time_point{};
     F().Screen.Clock = [&now] { return now; };
     W.Sleeper.OnSleep = [&now](int ms) { now += std::chrono::milliseconds(ms); };
-    Lines({"T", "before", ".t 600001", "after", ".w"});
+    std::vector<std::string> lines{"T", "before"};
+    for (int i = 0; i < 11; ++i) lines.push_back(".t 60000");
+    for (const char* l : {"after", ".w"}) lines.push_back(l);
+    Lines(lines);
     Click();
     ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_NE(Messages()[0].find("3行目「after」"), std::string::npos) << Messages()[0];
+    EXPECT_NE(Messages()[0].find("13行目「after」"), std::string::npos) << Messages()[0];
 }
 
 TEST_F(CommandPlayTest, AStraightRunOfManyLinesIsNotCut)

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
+#include <algorithm>
 
 #include "common/Doubles.h"
 #include "shell/ShellTestSupport.h"
@@ -191,9 +192,18 @@ TEST_P(WayOutTest, TheRunEndsAtItsNextWaitAndTheCloseQuestionComes)
     auto& f = *t.Form;
     f.show();
     Bitmap(t.Folder + "bg.bmp", 640, 480, qRgb(200, 0, 0));
-    const std::string path =
-        t.WriteFile("story.snr", "story\r\none\r\n.w\r\n" + GetParam().wait + "\r\ntwo\r\n.w\r\nthree\r\n.w\r\n");
-    f.Dispatch(TMainForm::EventKind::Command, [&] { f.DropFile(path); });
+    // The lines as the run loop takes them (a scenario file would have a
+    // wait put before each paragraph of text).
+    std::vector<std::string> lines{"story", "one", ".w"};
+    const std::string wait = GetParam().wait;
+    for (size_t at = 0, end; at < wait.size(); at = end + 2) {
+        end = std::min(wait.find("\r\n", at), wait.size());
+        lines.push_back(wait.substr(at, end - at));
+    }
+    for (const char* l : {"two", ".w", "three", ".w"}) lines.push_back(l);
+    t.UseLines(lines);
+    f.Player.LineCursor = 1;
+    f.Dispatch(TMainForm::EventKind::Reader, [&] { f.MbtnClick(); });
     ASSERT_TRUE(SettleWithin(f, 60000));
     ASSERT_EQ(t.Captions()[0], "one");
     f.Player.UnlockInput();
@@ -208,7 +218,7 @@ TEST_P(WayOutTest, TheRunEndsAtItsNextWaitAndTheCloseQuestionComes)
     });
     // Each wait alone is far longer than this.
     ASSERT_TRUE(SettleWithin(f, 20000)) << "the run held the reader";
-    ASSERT_TRUE(asked);
+    ASSERT_TRUE(asked) << (t.Dialogs.Messages.empty() ? "" : t.Dialogs.Messages[0]);
     EXPECT_EQ(t.Dialogs.Messages, (std::vector<std::string>{"終了しますか？"}));
     EXPECT_TRUE(f.isVisible());  // the reader answered no
     EXPECT_EQ(t.Captions()[1], "");
