@@ -531,6 +531,11 @@ void TMainForm::keyPressEvent(QKeyEvent* e)
         QWidget::keyPressEvent(e);
         return;
     }
+    // "d" asks to quit: during a run, the way out, as the close box.
+    if ((ch == 'd' || ch == 'D') && Scheduler->Busy() && Player.Running()) {
+        EndRunThenAskToClose();
+        return;
+    }
     // Space, Enter and the answer keys are the reader's clicks; the letters
     // are menu commands.
     const bool reader = ch == ' ' || ch == 13 || std::string("123aAbBcC").find(static_cast<char>(ch)) != std::string::npos;
