@@ -494,7 +494,8 @@ const Row kRows[] = {
          // bookmarks that are whole (the third lost its last line).
          EXPECT_EQ(c.Bytes("s.ssv.damaged-20260102-030405"), c.Kept);
          EXPECT_EQ(c.FileLines("s.ssv").size(), 139u);
-         EXPECT_EQ(c.FileLines("s.ssv")[Record2(2)], "second");
+         EXPECT_EQ(c.FileLines("s.ssv")[Record2(2)], "first");
+         EXPECT_EQ(c.FileLines("s.ssv")[Record2(3)], "second");
          c.ExpectPlaysFromTheTop();
      }},
     {"SaveFileWithoutItsSecondHeader",
