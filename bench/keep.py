@@ -30,11 +30,15 @@ ENV = dict(os.environ, QT_QPA_PLATFORM="offscreen", SDL_AUDIODRIVER="dummy")
 
 
 def run(story):
-    start = time.monotonic()
-    p = subprocess.Popen([QORIX, "--headless", story], env=ENV, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    out = p.stdout.read()
-    _, status, usage = os.wait4(p.pid, 0)
-    return time.monotonic() - start, usage.ru_maxrss / 1024.0, out.decode("utf-8", "replace")
+    # Measured by GNU time: a child forked straight from this script would
+    # report this script's own peak (the big files it made) as its own.
+    with tempfile.NamedTemporaryFile("r") as figures:
+        start = time.monotonic()
+        out = subprocess.run(["/usr/bin/time", "-o", figures.name, "-f", "%M", QORIX, "--headless", story],
+                             env=ENV, stdout=subprocess.PIPE, stderr=subprocess.STDOUT).stdout
+        wall = time.monotonic() - start
+        peak_kb = int(figures.read().split()[-1])
+    return wall, peak_kb / 1024.0, out.decode("utf-8", "replace")
 
 
 def png(w, h):
@@ -93,6 +97,8 @@ def compare(title, hostile, ordinary, expect):
               f"peak RSS med {statistics.median(m):7.1f} MB  max {max(m):7.1f} MB")
     ratio = lambda f: f([r[1] for r in h]) / f([r[1] for r in o])
     print(f"  peak RSS hostile/ordinary: med {ratio(statistics.median):.2f}  max {ratio(max):.2f}")
+    if not all(said):
+        print("  (the hostile side did not always give its message)")
 
 
 def main():
