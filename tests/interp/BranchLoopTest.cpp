@@ -139,12 +139,12 @@ TEST_F(CommandPlayTest, ARunThatWorksTooLongEndsButItsWaitsDoNotCount)
 // the message names the line it stopped at.
 TEST_F(CommandPlayTest, ARunThatNeverStopsForTheReaderEndsAfterTenMinutesWithItsPauses)
 {
-    auto now = std::chrono::steady_clock::time_point{};
-    F().Screen.Clock = [&now] { return now; };
-    W.Sleeper.OnSleep = [&now](int ms) { now += std::chrono::milliseconds(ms); };
     std::vector<std::string> rounds = Counter(12);
     rounds.insert(rounds.begin() + 2, ".t 1000");  // 4,096 rounds of a second each
     Lines(rounds);
+    auto now = std::chrono::steady_clock::time_point{};
+    F().Screen.Clock = [&now] { return now; };
+    W.Sleeper.OnSleep = [&now](int ms) { now += std::chrono::milliseconds(ms); };
     const auto before = now;
     Click();
     ASSERT_EQ(Messages().size(), 1u);
@@ -168,13 +168,13 @@ TEST_F(CommandPlayTest, ARunThatNeverStopsForTheReaderEndsAfterTenMinutesWithIts
 // ends at the line after the pause that crossed it.
 TEST_F(CommandPlayTest, PausesPastTheBoundEndTheRunAfterThem)
 {
-    auto now = std::chrono::steady_clock::time_point{};
-    F().Screen.Clock = [&now] { return now; };
-    W.Sleeper.OnSleep = [&now](int ms) { now += std::chrono::milliseconds(ms); };
     std::vector<std::string> lines{"T", "before"};
     for (int i = 0; i < 11; ++i) lines.push_back(".t 60000");
     for (const char* l : {"after", ".w"}) lines.push_back(l);
     Lines(lines);
+    auto now = std::chrono::steady_clock::time_point{};
+    F().Screen.Clock = [&now] { return now; };
+    W.Sleeper.OnSleep = [&now](int ms) { now += std::chrono::milliseconds(ms); };
     Click();
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_NE(Messages()[0].find("13行目「after」"), std::string::npos) << Messages()[0];
