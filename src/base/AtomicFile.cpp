@@ -205,8 +205,9 @@ bool LinkUnnamed(int fd, int dir, const std::string& name)
 // Raises for the target at path, removing the named temporary first.
 [[noreturn]] void Fail(int dir, const Temporary& tmp, const std::string& path)
 {
+    const int error = errno;
     if (!tmp.name.empty()) ::unlinkat(dir, tmp.name.c_str(), 0);
-    RaiseFileCreateError(path);
+    RaiseFileCreateError(path, error);
 }
 
 Temporary WriteNamedTemporary(int dir, const FileWriter& bytes, const mode_t* mode, const std::string& path)
@@ -241,7 +242,7 @@ Temporary WriteTemporary(int dir, const FileWriter& bytes, const mode_t* mode, c
         Temporary tmp;
         tmp.fd = Fd(::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
         if (tmp.fd) {
-            if (!FinishTemporary(tmp.fd.Get(), bytes, mode)) RaiseFileCreateError(path);
+            if (!FinishTemporary(tmp.fd.Get(), bytes, mode)) RaiseFileCreateError(path, errno);
             return tmp;
         }
         // No unnamed files here: the named ones fail in their own way if
@@ -284,17 +285,23 @@ void WriteFileAtomically(const std::string& path, const FileWriter& bytes)
     struct stat st{};
     const bool existed = ::stat(path.c_str(), &st) == 0;
     // A file without write permission is read-only, for root too.
-    if (existed && (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0))
-        RaiseFileCreateError(path);
+    if (existed && S_ISDIR(st.st_mode)) RaiseFileCreateError(path, EISDIR);
+    if (existed && (st.st_mode & 0222) == 0) RaiseFileCreateError(path, EACCES);
+    if (existed && ::access(path.c_str(), W_OK) != 0) RaiseFileCreateError(path);
     const Place place = Split(path);
-    if (place.name.empty() || place.name == "." || place.name == "..") RaiseFileCreateError(path);
+    if (place.name.empty() || place.name == "." || place.name == "..") RaiseFileCreateError(path, EISDIR);
     const Fd dir = OpenFolder(place.folder);
     if (!dir) RaiseFileCreateError(path);
     RemoveStaleTemporaries(dir.Get(), place.name);
 
-    // A replaced file keeps its permissions; a new one gets the usual ones.
+    // A replaced file keeps its permissions; a new one gets the usual ones,
+    // as does one put in place of a link: the link's target is not ours to
+    // copy (a link to a world-readable file must not make the player's own
+    // file world-writable, or one to a private file make it unreadable).
+    struct stat own{};
+    const bool link = ::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
     const mode_t keep = st.st_mode & 07777;
-    const mode_t* mode = existed ? &keep : nullptr;
+    const mode_t* mode = existed && !link ? &keep : nullptr;
     Temporary tmp = WriteTemporary(dir.Get(), bytes, mode, path);
     if (tmp.name.empty() && !existed && LinkUnnamed(tmp.fd.Get(), dir.Get(), place.name)) {
         SyncFolder(dir.Get());
@@ -313,7 +320,7 @@ bool CreateFileAtomically(const std::string& path, const std::string& text)
     struct stat st{};
     if (::lstat(path.c_str(), &st) == 0) return false;
     const Place place = Split(path);
-    if (place.name.empty() || place.name == "." || place.name == "..") RaiseFileCreateError(path);
+    if (place.name.empty() || place.name == "." || place.name == "..") RaiseFileCreateError(path, EISDIR);
     const Fd dir = OpenFolder(place.folder);
     if (!dir) RaiseFileCreateError(path);
     RemoveStaleTemporaries(dir.Get(), place.name);
@@ -337,10 +344,10 @@ bool CreateFileAtomically(const std::string& path, const std::string& text)
         if (linked == 0) tmp.name.clear();
     }
     if (linked != 0) {
-        const bool taken = errno == EEXIST;
+        const int error = errno;
         ::unlinkat(dir.Get(), tmp.name.c_str(), 0);
-        if (taken) return false;
-        RaiseFileCreateError(path);
+        if (error == EEXIST) return false;
+        RaiseFileCreateError(path, error);
     }
     SyncFolder(dir.Get());
     return true;

@@ -36,4 +36,11 @@ class EInvalidGraphic : public Exception { using Exception::Exception; };
 // The reader-facing messages for file errors; the name is given as bytes and
 // shown converted from code page 932 when it is not UTF-8.
 [[noreturn]] void RaiseFileOpenError(const std::string& path);
+// A file that cannot be written: the first line names it, the second says
+// why in the reader's words, from the system's error number (errno when none
+// is given; a number of 0 adds no second line).
 [[noreturn]] void RaiseFileCreateError(const std::string& path);
+[[noreturn]] void RaiseFileCreateError(const std::string& path, int error);
+// The reader's words for why a write failed: a full disk, a read-only place,
+// a missing permission, a name too long, ...
+std::string WriteFailureReason(int error);

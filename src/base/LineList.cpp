@@ -75,8 +75,13 @@ void TStringList::SaveToFile(const std::string& path) const
 
 bool TLineWriter::Flush()
 {
-    if (ok_ && !piece_.empty()) ok_ = WriteAll(fd_, piece_);
+    if (ok_ && !piece_.empty()) {
+        ok_ = WriteAll(fd_, piece_);
+        if (!ok_) error_ = errno;
+    }
     piece_.clear();
+    // The caller reports the write's own error, whatever ran since.
+    if (!ok_) errno = error_;
     return ok_;
 }
 
@@ -94,12 +99,21 @@ int OpenPlainFile(const std::string& path)
     return fd;
 }
 
-std::string ReadFileBytes(const std::string& path)
+namespace {
+
+// Reads the open file to its end, or until it has given more than most
+// bytes (false). Closes fd.
+bool ReadOpenFile(int fd, const std::string& path, size_t most, std::string& data)
 {
-    const int fd = OpenPlainFile(path);
     struct stat st{};
-    std::string data;
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
+    data.clear();
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        if (static_cast<unsigned long long>(st.st_size) > most) {
+            ::close(fd);
+            return false;
+        }
+        data.reserve(static_cast<size_t>(st.st_size));
+    }
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
@@ -110,9 +124,30 @@ std::string ReadFileBytes(const std::string& path)
         }
         if (n == 0) break;
         data.append(buf, static_cast<size_t>(n));
+        // A file that grows while it is read is held to the bound as well.
+        if (data.size() > most) {
+            ::close(fd);
+            data.clear();
+            data.shrink_to_fit();
+            return false;
+        }
     }
     ::close(fd);
+    return true;
+}
+
+} // namespace
+
+std::string ReadFileBytes(const std::string& path)
+{
+    std::string data;
+    ReadOpenFile(OpenPlainFile(path), path, static_cast<size_t>(-1), data);
     return data;
+}
+
+bool ReadFileBytesAtMost(const std::string& path, size_t most, std::string& bytes)
+{
+    return ReadOpenFile(OpenPlainFile(path), path, most, bytes);
 }
 
 TStringList UpdateLinesFile(const std::string& path, const std::function<void(TStringList& onDisk)>& change)

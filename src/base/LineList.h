@@ -62,13 +62,15 @@ public:
         piece_ += "\r\n";
         if (piece_.size() >= kPiece) Flush();
     }
-    // Writes what is left; false when any write failed.
+    // Writes what is left; false when any write failed, with errno set to
+    // that write's error.
     bool Flush();
 
 private:
     static constexpr size_t kPiece = 1 << 16;
     int fd_;
     bool ok_ = true;
+    int error_ = 0;  // errno of the write that failed
     std::string piece_;
 };
 
@@ -80,6 +82,10 @@ int OpenPlainFile(const std::string& path);
 // Reads a whole file into bytes; raises EFOpenError when it cannot, and for
 // anything but a plain file (a folder, a pipe, a device).
 std::string ReadFileBytes(const std::string& path);
+// Reads a whole file into bytes as ReadFileBytes does, unless it holds more
+// than `most` bytes: then it returns false with bytes empty, having read
+// none of them.
+bool ReadFileBytesAtMost(const std::string& path, size_t most, std::string& bytes);
 // Changes a file that other processes may change too: under the lock of its
 // folder it reads the file as it is now (no file: no lines), lets change
 // edit those lines and writes them back whole, so a writer never erases what

@@ -16,8 +16,9 @@ void TStory::RunScenario()
     running_ = true;
     struct Done {
         bool& flag;
-        ~Done() { flag = false; }
-    } done{running_};
+        bool& ending;
+        ~Done() { flag = ending = false; }
+    } done{running_, endRun_};
     HideAnswers();
     if (PrevShown) PrevPageCovered = true;
     FailedLine = -1;
@@ -54,6 +55,12 @@ void TStory::RunLines()
 {
     TRunWatch watch(*this);
     for (;;) {
+        // The reader asked to leave: the run stops here, the next click
+        // reads on from this line.
+        if (endRun_) {
+            HoldPage();
+            return;
+        }
         if (OnLine) OnLine(LineCursor);
         watch.Step();
         const std::string_view line = Script->Lines.Get(LineCursor);

@@ -6,7 +6,8 @@
 #include "scenario/Loading.h"
 
 TRunWatch::TRunWatch(TStory& form)
-    : form_(form), waitedAtStart_(form.Screen.WaitedMilliseconds), start_(form.Screen.Now())
+    : form_(form), waitedAtStart_(form.Screen.WaitedMilliseconds), waitedBefore_(waitedAtStart_),
+      start_(form.Screen.Now())
 {
 }
 
@@ -36,6 +37,20 @@ void TRunWatch::CheckLength()
              at);
 }
 
+void TRunWatch::CheckTime()
+{
+    const long long elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(form_.Screen.Now() - start_).count();
+    if (elapsed <= form_.MostTimePerRun) return;
+    const int at = form_.LineCursor;
+    const TLineStore& lines = form_.Script->Lines;
+    const std::string text = at >= 0 && at < lines.Count() ? SjisToUtf8(std::string(lines.Get(at))) : std::string();
+    const int shown = form_.Script->Origins.empty() ? at : AuthorLine(form_.Script->Origins, at);
+    throw Exception("シナリオが読み手を待つ行に来ないまま、待ち時間を含めて" +
+                    std::to_string(form_.MostTimePerRun / 60000) + "分を超えて進みました。止めたところ: " +
+                    std::to_string(shown) + "行目「" + text + "」");
+}
+
 bool TRunWatch::SameAsSaved()
 {
     const TStory& f = form_;
@@ -58,6 +73,9 @@ void TRunWatch::Step()
     // The clock is read now and then only: a line that does nothing costs
     // nanoseconds, a composition milliseconds.
     if ((++lines_ & 0xF) == 0) CheckLength();
+    // The clock again after a line that waited: a pause is long next to any line.
+    if ((lines_ & 0xF) == 0 || form_.Screen.WaitedMilliseconds != waitedBefore_) CheckTime();
+    waitedBefore_ = form_.Screen.WaitedMilliseconds;
     const int line = form_.LineCursor;
     if (previousLine_ >= 0 && line <= previousLine_) backFrom_ = previousLine_;
     previousLine_ = line;

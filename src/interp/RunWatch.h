@@ -24,7 +24,9 @@ class TStory;
 // its length instead: more lines than any story executes between two stops,
 // or more seconds of work (its waits not counted) than a reader would sit
 // through with a window that cannot repaint meanwhile. Seconds are read
-// from the player's clock (TPlayer::Now), which tests set.
+// from the player's clock (TPlayer::Now), which tests set. Nor may a run go
+// on for longer than MostTimePerRun with its pauses counted: a loop with a
+// pause in it never repeats its state for the clock, and holds the window.
 class TRunWatch {
 public:
     explicit TRunWatch(TStory& form);
@@ -37,6 +39,7 @@ private:
     void Save();
     [[noreturn]] void Stop(const std::string& why, int at);
     void CheckLength();
+    void CheckTime();
 
     TStory& form_;
     TStoryPosition saved_;
@@ -48,5 +51,6 @@ private:
     int backFrom_ = -1;  // the latest line after which the run went back up
     long long lines_ = 0;
     long long waitedAtStart_ = 0;
+    long long waitedBefore_ = 0;  // the screen's waits as the last line found them
     std::chrono::steady_clock::time_point start_;
 };

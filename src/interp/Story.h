@@ -115,6 +115,18 @@ public:
     // (waits not counted) is longer than any scene takes to compose.
     long long MostLinesPerRun = 10'000'000;
     long long MostWorkPerRun = 10'000;  // milliseconds
+    // How long a run may go on without stopping for the reader, its pauses
+    // and transitions counted: a loop with a short pause in it would
+    // otherwise hold the window for hours.
+    long long MostTimePerRun = 600'000;  // milliseconds
+    // The reader asked to leave while a run is under way (the close box,
+    // 終了, Escape): its waits end at once and it stops before its next line,
+    // as at a stop for the reader. Nothing happens while no run is under way.
+    void EndRunSoon()
+    {
+        if (running_) endRun_ = true;
+    }
+    bool RunEnding() const override { return endRun_; }
 
     // ---- The page ---------------------------------------------------------
     void HoldPage();
@@ -151,4 +163,5 @@ private:
     void PassFailedLine();
     IStoryHost& host_;
     bool running_ = false;  // RunScenario is executing
+    bool endRun_ = false;   // EndRunSoon was asked during this run
 };

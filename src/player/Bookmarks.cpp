@@ -137,6 +137,7 @@ void SaveClick(TPlayer& f, int slot)
 
 void LoadClick(TPlayer& f, int slot)
 {
+    f.RefreshBookmarks();
     if (LoadSlot(f, slot, true)) {
         f.RecordHistory(true);
         f.ShowMessage(kFound[slot - 1]);
@@ -162,6 +163,11 @@ void TPlayer::ApplyBookmarkRecord(const TStringList& lines, int header)
 bool TPlayer::RecordInScript(const TStringList& lines, int header) const
 {
     return !CursorOutsideScript(*this, DecodeBookmark(lines, header));
+}
+
+void TPlayer::RefreshBookmarks()
+{
+    if (ScenarioOpen()) SaveFile.Refresh(SavePath());
 }
 
 void TPlayer::SaveBookmark(int slot)

@@ -82,12 +82,24 @@ void TPlayer::LoadScenario()
     // a long text is never held a second time; where the copy has to be
     // written twice (a folder that cannot take an unnamed file) the building
     // starts over with it.
+    // Nothing reads the working copy back: when it cannot be written (a
+    // full disk, a read-only program folder) the story opens all the same,
+    // and the reader hears why once while the program runs.
     TScriptRef built;
-    WriteFileAtomically(ProgramFolder + "tempsnr", FileWriter([&](int fd) {
-        TLineWriter copy(fd);
-        built = ReadScript(ScenarioPath, [&copy](std::string_view line, int) { copy.Line(line); });
-        return copy.Flush();
-    }));
+    try {
+        WriteFileAtomically(ProgramFolder + "tempsnr", FileWriter([&](int fd) {
+            TLineWriter copy(fd);
+            built = ReadScript(ScenarioPath, [&copy](std::string_view line, int) { copy.Line(line); });
+            return copy.Flush();
+        }));
+    } catch (const EFCreateError& e) {
+        // Reading the scenario raises open errors only: this is the copy's.
+        if (!WorkingCopyFailureShown) {
+            WorkingCopyFailureShown = true;
+            ShowMessage(e.Message() + "\n（作業用のコピーです。書けなくても物語はそのまま読めます。）");
+        }
+        if (!built) built = ReadScript(ScenarioPath);
+    }
     Script = std::move(built);
     SetTitle(std::string(Script->Lines.Get(0)));
 }

@@ -36,6 +36,8 @@ public:
     TRecentList Recent;
     // What the reading comforts keep across runs.
     TReadingStore Store;
+    // The working copy could not be written once already: the reader has heard why.
+    bool WorkingCopyFailureShown = false;
 
 
     // Runs an operation: an error it raises is shown in a message box with
@@ -154,6 +156,10 @@ public:
     // confirms either.
     void SaveBookmark(int slot);
     void LoadBookmark(int slot);
+    // The bookmarks as the save file holds them now (another window on the
+    // same story may have saved one): when the bookmark menu opens, and
+    // before a load.
+    void RefreshBookmarks();
     std::string RecentFilePath() const;
     void LoadRecentFile();
     void SaveRecentFile();

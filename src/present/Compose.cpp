@@ -18,6 +18,10 @@ TScreen::TScreen(Stage& stage, IScreenHost& host) : stage_(stage), host_(host)
     BackPic.Bounds = QRect(376, 56, 33, 33);
     PersonPic.Bounds = QRect(416, 56, 33, 25);
     SubPic.Bounds = QRect(424, 284, 100, 100);
+    // A person or the sub picture is drawn within the 640 x 480 work
+    // picture; twice that each way leaves room for pictures made larger than
+    // they show, and keeps each one to a few megabytes (its masks too).
+    PersonPic.MostSize = SubPic.MostSize = QSize(2 * 640, 2 * 480);
     Sprite.SetCount(1);
     Sprite.SetIndex(0);
     Sprite.Transparent = true;

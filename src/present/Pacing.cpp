@@ -8,7 +8,7 @@ void TScreen::Wait(int milliseconds)
 {
     // A skip shows every step's picture but waits for none of them; a
     // transition under way goes on from now when the skip ends.
-    if (host_.Skipping()) {
+    if (host_.Skipping() || host_.RunEnding()) {
         if (stepDeadline_) stepDeadline_ = Now();
         return;
     }

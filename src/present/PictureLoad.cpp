@@ -8,6 +8,52 @@
 #include "base/Paths.h"
 #include "base/Sjis.h"
 
+namespace {
+
+unsigned ReadLE(const std::string& b, size_t at, int bytes)
+{
+    unsigned v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<size_t>(i)]);
+    return v;
+}
+
+// An uncompressed bitmap whose file ends before the pixels its header
+// claims: the reader would make the whole picture (gigabytes for a forged
+// header of a kilobyte) and show what is missing as black, without a word.
+bool BitmapCutShort(const std::string& b)
+{
+    if (b.size() < 26 || b[0] != 'B' || b[1] != 'M') return false;
+    const unsigned long long offset = ReadLE(b, 10, 4), header = ReadLE(b, 14, 4);
+    long long width = 0, height = 0;
+    unsigned bits = 0, compression = 0;
+    if (header == 12) {
+        width = ReadLE(b, 18, 2);
+        height = ReadLE(b, 20, 2);
+        bits = ReadLE(b, 24, 2);
+    } else if (header >= 40 && b.size() >= 34) {
+        width = static_cast<int32_t>(ReadLE(b, 18, 4));
+        height = static_cast<int32_t>(ReadLE(b, 22, 4));
+        bits = ReadLE(b, 28, 2);
+        compression = ReadLE(b, 30, 4);
+    } else {
+        return false;
+    }
+    // Only the plain layouts say how many bytes the pixels take.
+    if (compression != 0 && compression != 3 && compression != 6) return false;
+    if (width <= 0 || height == 0 || bits == 0 || bits > 32) return false;
+    if (height < 0) height = -height;
+    const unsigned long long row = ((static_cast<unsigned long long>(width) * bits + 31) / 32) * 4;
+    return offset + row * static_cast<unsigned long long>(height) > b.size();
+}
+
+void CheckPlace(const TJPEGImage& loader, const std::string& file, int width, int height)
+{
+    if (loader.MostSize.isValid() && (width > loader.MostSize.width() || height > loader.MostSize.height()))
+        throw EInvalidGraphic(PictureTooLargeForItsPlaceMessage(file, width, height, loader.MostSize));
+}
+
+} // namespace
+
 std::string LoadPictureFile(TPictureCache& cache, TJPEGImage& loader, const std::string& path)
 {
     const std::string ext = ScenarioFileExt(path);
@@ -23,6 +69,7 @@ std::string LoadPictureFile(TPictureCache& cache, TJPEGImage& loader, const std:
                               " の画像形式は処理できません");
     const std::string key = (jpeg ? std::string("jpeg") : "qt " + format) + '\n' + file;
     if (const QImage* cached = cache.Find(key, file)) {
+        CheckPlace(loader, file, cached->width(), cached->height());
         if (jpeg) loader.Adopt(file, *cached);
         else loader.Picture = *cached;
         return key;
@@ -49,7 +96,13 @@ std::string LoadPictureFile(TPictureCache& cache, TJPEGImage& loader, const std:
     const QSize size = reader.size();
     if (size.isValid() && static_cast<long long>(size.width()) * size.height() > TJPEGImage::MaxPixels)
         throw EInvalidGraphic(PictureTooLargeMessage(file, size.width(), size.height()));
+    // Bounded from the header, before any pixel is made.
+    if (size.isValid()) CheckPlace(loader, file, size.width(), size.height());
+    if (format == "bmp" && BitmapCutShort(bytes))
+        throw EInvalidGraphic("画像ファイル " + DisplayName(path).toStdString() + " は途中で切れています");
     QImage img = reader.read();
+    // A reader that gives no size first is held to the place afterwards.
+    if (!img.isNull()) CheckPlace(loader, file, img.width(), img.height());
     if (img.isNull())
         throw EInvalidGraphic("画像ファイル " + DisplayName(path).toStdString() + " は読めません");
     // Pictures are drawn as bitmaps: any transparency is dropped.

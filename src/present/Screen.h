@@ -25,6 +25,8 @@ public:
     virtual void LockInput() = 0;
     // The reader skips: every step is drawn, none is waited for.
     virtual bool Skipping() const = 0;
+    // The run is to end (the reader asked to leave): no wait is waited for.
+    virtual bool RunEnding() const { return false; }
 };
 
 class TScreen {

@@ -424,6 +424,17 @@ void TMainForm::NoteRest()
     LogEvent(QStringLiteral("stopped"));
 }
 
+void TMainForm::EndRunThenAskToClose()
+{
+    if (!Scheduler->Busy()) {
+        RequestClose();
+        return;
+    }
+    Player.EndRunSoon();
+    Scheduler->Wake();
+    heldCommands_.push_back([this] { RequestClose(); });
+}
+
 void TMainForm::RequestClose()
 {
     ownClose_ = true;
@@ -440,9 +451,10 @@ void TMainForm::closeEvent(QCloseEvent* e)
     if (Scheduler->Busy() && !ownClose_) {
         // The close box, or a close that a nested event loop (a message box,
         // the tick's hand-over of input) delivers inside a job: the question
-        // comes once the job has ended, like any other command given during it.
+        // comes once the job has ended, and a run under way ends at its next
+        // pause or step so that the reader is never held.
         e->ignore();
-        heldCommands_.push_back([this] { RequestClose(); });
+        EndRunThenAskToClose();
         return;
     }
     bool ok = false;
@@ -512,6 +524,11 @@ void TMainForm::keyPressEvent(QKeyEvent* e)
         }
         break;
     case Qt::Key_Escape:
+        // During a run: the way out, as the close box.
+        if (Scheduler->Busy() && Player.Running()) {
+            EndRunThenAskToClose();
+            return;
+        }
         Dispatch(EventKind::Command, [this] {
             if (Player.HistoryOpen() || Player.Skipping() || Player.Reading.AutoOn) {
                 Call([this] {
@@ -533,6 +550,11 @@ void TMainForm::keyPressEvent(QKeyEvent* e)
         ch = text[0].unicode();
     if (ch == 0) {
         QWidget::keyPressEvent(e);
+        return;
+    }
+    // "d" asks to quit: during a run, the way out, as the close box.
+    if ((ch == 'd' || ch == 'D') && Scheduler->Busy() && Player.Running()) {
+        EndRunThenAskToClose();
         return;
     }
     // Space, Enter and the answer keys are the reader's clicks; the letters

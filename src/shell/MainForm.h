@@ -234,6 +234,9 @@ public:
     // The reader's own close (the menu, the key, a held close box): the
     // question comes at once, from inside the job that asks.
     void RequestClose() override;
+    // The close box, 終了 or Escape while a job is under way: a run ends at
+    // its next pause or step, then the close question comes.
+    void EndRunThenAskToClose();
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -6,6 +6,7 @@
 
 #include "shell/MainForm.h"
 #include "shell/StageView.h"
+#include "shell/RunScheduler.h"
 
 namespace {
 
@@ -60,6 +61,8 @@ void TMainForm::CreateMenu()
     Load2 = Item(this, load, "しおり　「ろ」", {}, run(&TMainForm::Load2Click, &Load2));
     Load3 = Item(this, load, "しおり　「は」", QKeySequence(Qt::CTRL | Qt::Key_L), run(&TMainForm::Load3Click, &Load3));
     Load->setEnabled(false);
+    // Another window on the same story may have saved a bookmark since.
+    connect(load, &QMenu::aboutToShow, this, [this] { Player.Guarded([this] { Player.RefreshBookmarks(); }); });
 
     MaeDoc = Item(this, PopupMenu, "前文章を読み返す", QKeySequence(Qt::CTRL | Qt::Key_R), run(&TMainForm::MaeDocClick, &MaeDoc));
     MaeDoc->setEnabled(false);
@@ -79,7 +82,11 @@ void TMainForm::CreateMenu()
     ShowScreenMode();
 
     AboutVer = Item(this, PopupMenu, "バージョン情報", QKeySequence(Qt::CTRL | Qt::Key_V), run(&TMainForm::AboutVerClick, &AboutVer));
-    Exit = Item(this, PopupMenu, "終了", QKeySequence(Qt::Key_Delete), run(&TMainForm::ExitClick, &Exit));
+    Exit = Item(this, PopupMenu, "終了", QKeySequence(Qt::Key_Delete), [this, run] {
+        // During a run the way out ends it at its next pause or step first.
+        if (Scheduler->Busy()) EndRunThenAskToClose();
+        else run(&TMainForm::ExitClick, &Exit)();
+    });
     CreateReadingMenu();
 }
 

@@ -20,9 +20,21 @@ void TRunScheduler::Sleep(int ms)
     }
     // A precise timer: fade and pan steps are a tenth of a second or more,
     // and a coarse timer may fire up to 5 % late.
-    QTimer::singleShot(ms, Qt::PreciseTimer, this, [this] {
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    connect(timer, &QTimer::timeout, this, [this, timer] {
+        waking_ = nullptr;
+        timer->deleteLater();
         fiber_.Resume();
         if (!fiber_.Active() && OnJobEnded) OnJobEnded();
     });
+    waking_ = timer;
+    timer->start(ms);
     fiber_.Suspend();
+}
+
+void TRunScheduler::Wake()
+{
+    if (waking_) waking_->start(0);
 }

@@ -4,6 +4,7 @@
 // entered a second time because nothing can start a job while one is active.
 #pragma once
 #include <QObject>
+#include <QTimer>
 #include <functional>
 
 #include "base/Fiber.h"
@@ -22,9 +23,13 @@ public:
     // Inside a job: hands the thread back to the event loop and continues the
     // job when ms have passed. Anywhere else: blocks for ms.
     void Sleep(int ms);
+    // A job waiting in Sleep goes on at the event loop's next turn instead
+    // of when its time is up. Nothing happens while no job waits.
+    void Wake();
     // Called when a job that waited has ended (from the event loop).
     std::function<void()> OnJobEnded;
 
 private:
     TFiber fiber_;
+    QTimer* waking_ = nullptr;  // the timer the waiting job goes on at
 };

@@ -126,11 +126,12 @@ int main(int argc, char** argv)
             form.move(r.topLeft());
         }
         form.show();
-        app.exec();
+        return app.exec();
     } catch (const Exception& e) {
         QMessageBox::critical(nullptr, QStringLiteral("Qorix"), QString::fromStdString(e.Message()));
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, QStringLiteral("Qorix"), QString::fromLocal8Bit(e.what()));
     }
-    return 0;
+    // A start that failed is no success to whoever started the player.
+    return 1;
 }

@@ -108,7 +108,7 @@ void SkipInputData(j_decompress_ptr cinfo, long numBytes)
 }
 
 // Our own reasons to refuse a picture that libjpeg would decode.
-enum class Refusal { None, TooManyPixels, TooManyChannels, TooMuchMemory, TooManyScans };
+enum class Refusal { None, TooManyPixels, TooLargeForItsPlace, TooManyChannels, TooMuchMemory, TooManyScans };
 
 struct DecodeJob {
     jpeg_decompress_struct cinfo;  // first, so that the progress monitor finds the job
@@ -118,6 +118,7 @@ struct DecodeJob {
     bool created;
     Refusal refusal;
     long long width, height, bytes;  // what a refused picture would have needed
+    int mostWidth, mostHeight;         // the loader's bound; 0 for none
 };
 
 enum class Outcome { Done, LibraryError, Refused };
@@ -195,6 +196,10 @@ Outcome RunDecoder(DecodeJob& job, const std::string& bytes, QImage& result)
         job.refusal = Refusal::TooManyPixels;
         return Outcome::Refused;
     }
+    if (job.mostWidth > 0 && (job.width > job.mostWidth || job.height > job.mostHeight)) {
+        job.refusal = Refusal::TooLargeForItsPlace;
+        return Outcome::Refused;
+    }
 
     // The window's settings over the library's defaults (see the header);
     // two passes and smooth upsampling are the library's own.
@@ -267,6 +272,44 @@ std::string PictureSubject(const std::string& name)
     return name.empty() ? "画像" : "画像ファイル " + DisplayName(name).toStdString() + " ";
 }
 
+int CountJpegScans(const std::string& bytes, int most)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    int scans = 0;
+    size_t i = 2;  // after the start-of-image marker
+    if (n < 2 || b[0] != 0xFF || b[1] != 0xD8) return 0;
+    while (i + 1 < n && scans <= most) {
+        if (b[i] != 0xFF) return scans;  // not a marker: the decoder says what is wrong
+        const unsigned char m = b[i + 1];
+        if (m == 0xFF) {  // fill bytes before a marker
+            ++i;
+            continue;
+        }
+        i += 2;
+        if (m == 0xD9) break;                          // end of image
+        if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) continue;  // markers without a length
+        if (i + 1 >= n) break;
+        const size_t length = (static_cast<size_t>(b[i]) << 8) | b[i + 1];
+        if (length < 2) return scans;
+        i += length;
+        if (m != 0xDA) continue;
+        ++scans;
+        // The entropy-coded data: a 0xFF is followed by a stuffed 0x00 or a
+        // restart marker; anything else is the next marker.
+        while (i + 1 < n && !(b[i] == 0xFF && b[i + 1] != 0x00 && !(b[i + 1] >= 0xD0 && b[i + 1] <= 0xD7))) ++i;
+    }
+    return scans;
+}
+
+std::string PictureTooLargeForItsPlaceMessage(const std::string& name, long long width, long long height,
+                                              const QSize& most)
+{
+    return PictureSubject(name) + "は人物や小窓の画像として大きすぎるため表示できません (" + std::to_string(width) +
+           " x " + std::to_string(height) + "、上限 " + std::to_string(most.width()) + " x " +
+           std::to_string(most.height()) + ")";
+}
+
 std::string PictureTooLargeMessage(const std::string& name, long long width, long long height)
 {
     return PictureSubject(name) + "は大きすぎて表示できません (" + std::to_string(width) + " x " +
@@ -287,6 +330,8 @@ std::string RefusalMessage(const DecodeJob& job, const std::string& name)
     switch (job.refusal) {
     case Refusal::TooManyPixels:
         return PictureTooLargeMessage(name, job.width, job.height);
+    case Refusal::TooLargeForItsPlace:
+        return PictureTooLargeForItsPlaceMessage(name, job.width, job.height, QSize(job.mostWidth, job.mostHeight));
     case Refusal::TooManyChannels:
         return PictureSubject(name) + "は 4 チャンネル (CMYK) などの JPEG 画像なので表示できません";
     case Refusal::TooMuchMemory:
@@ -359,6 +404,17 @@ void TJPEGImage::Decode(const std::string& bytes, const std::string& name)
     DecodeJob job;
     std::memset(static_cast<void*>(&job), 0, sizeof job);
     DecompressorGuard guard{job};
+    if (MostSize.isValid()) {
+        job.mostWidth = MostSize.width();
+        job.mostHeight = MostSize.height();
+    }
+    // Scans are counted before any is decoded: the decoder would otherwise
+    // go through MaxScans of them, seconds on a large picture, before it
+    // could refuse the file.
+    if (CountJpegScans(bytes, TJPEGImage::MaxScans) > TJPEGImage::MaxScans) {
+        job.refusal = Refusal::TooManyScans;
+        throw EJPEGException(RefusalMessage(job, name));
+    }
     switch (RunDecoder(job, bytes, result)) {
     case Outcome::Done:
         break;

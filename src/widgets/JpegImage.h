@@ -33,6 +33,11 @@ public:
 
     const std::string& FileName() const { return fileName_; }
 
+    // The largest picture this loader takes (a person's or the sub
+    // picture's); an empty size takes any up to MaxPixels. A larger one is
+    // refused from its header, before anything is decoded.
+    QSize MostSize;
+
     // Reads the whole file (EFOpenError when it cannot), then decodes it.
     // Decoding errors raise EJPEGException; the picture then stays as it was.
     // Pictures past MaxPixels, MaxDecodeBytes or MaxScans are refused the same
@@ -66,6 +71,15 @@ private:
 
 // "画像ファイル <name> " for a file, "画像" for bytes given without one.
 std::string PictureSubject(const std::string& name);
+
+// The scans (start-of-scan markers) of a JPEG file, counted over its markers
+// without decoding: a hostile file is refused before its first scan is
+// decoded. Counting stops once past `most`.
+int CountJpegScans(const std::string& bytes, int most);
+
+// The reader's message for a picture larger than its loader takes.
+std::string PictureTooLargeForItsPlaceMessage(const std::string& name, long long width, long long height,
+                                              const QSize& most);
 
 // The reader's message for a picture too large to show.
 std::string PictureTooLargeMessage(const std::string& name, long long width, long long height);

@@ -199,6 +199,26 @@ TEST_P(SafeWrite, TargetThatIsALinkIsReplacedNotWrittenThrough)
     EXPECT_EQ(Slurp(Dir + "elsewhere/real.ssv"), "kept\r\n");
 }
 
+// The file put in place of a link gets the usual permissions, not those of
+// what the link led to.
+TEST_P(SafeWrite, TargetThatIsALinkDoesNotLendItsMode)
+{
+    for (const mode_t target : {mode_t{0666}, mode_t{0600}, mode_t{0604}}) {
+        SCOPED_TRACE(target);
+        fs::create_directories(Dir + "elsewhere");
+        Put(Dir + "elsewhere/real.ssv", "kept\r\n");
+        ::chmod((Dir + "elsewhere/real.ssv").c_str(), target);
+        fs::remove(Dir + "s.ssv");
+        fs::create_symlink(Dir + "elsewhere/real.ssv", Dir + "s.ssv");
+        WriteFileAtomically(Dir + "s.ssv", "new\r\n");
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        struct stat st{};
+        ASSERT_EQ(::stat((Dir + "s.ssv").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
+    }
+}
+
 TEST_P(SafeWrite, StaleTemporariesAreRemovedAtTheNextWrite)
 {
     const std::string gone = std::to_string(EndedProcess());
@@ -245,14 +265,17 @@ TEST_P(SafeWrite, FailedWriteKeepsEverythingAsItWas)
     chmod((Dir + "readonly.ssv").c_str(), 0444);
     Put(Dir + "file", "a file");
     const auto before = Entries(Dir);
-    for (const std::string& path : {Dir + "folder", Dir + "readonly.ssv", Dir + "missing/f.ssv", Dir + "file/f.ssv",
-                                    Dir + "folder/", Dir + std::string(256, 'x')}) {
+    // Each says why, in the reader's words, after the file's name.
+    for (const auto& [path, error] : {std::pair{Dir + "folder", EISDIR}, std::pair{Dir + "readonly.ssv", EACCES},
+                                      std::pair{Dir + "missing/f.ssv", ENOENT}, std::pair{Dir + "file/f.ssv", ENOTDIR},
+                                      std::pair{Dir + "folder/", EISDIR},
+                                      std::pair{Dir + std::string(256, 'x'), ENAMETOOLONG}}) {
         SCOPED_TRACE(path);
         try {
             WriteFileAtomically(path, "new\r\n");
             ADD_FAILURE() << "written";
         } catch (const EFCreateError& e) {
-            EXPECT_EQ(e.Message(), "ﾌｧｲﾙ " + path + " を作成できません");
+            EXPECT_EQ(e.Message(), "ﾌｧｲﾙ " + path + " を作成できません\n" + WriteFailureReason(error));
         }
         EXPECT_EQ(Entries(Dir), before);
     }

@@ -101,7 +101,7 @@ TEST(LineList, FailedWriteKeepsTheFileThatWasThere)
         TStringList({"new"}).SaveToFile(path);
         FAIL() << "a read-only file was replaced";
     } catch (const EFCreateError& e) {
-        EXPECT_EQ(e.Message(), "ﾌｧｲﾙ " + path + " を作成できません");
+        EXPECT_EQ(e.Message(), "ﾌｧｲﾙ " + path + " を作成できません\n" + WriteFailureReason(EACCES));
     }
     EXPECT_EQ(Slurp(path), "old\r\n");
     EXPECT_THROW(TStringList({"x"}).SaveToFile(dir + "no/such/folder/f"), EFCreateError);

@@ -8,10 +8,13 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
+#include "base/Errors.h"
 #include "base/LineList.h"
+#include "persist/SaveFile.h"
 #include "base/Sjis.h"
 #include "common/Doubles.h"
 #include "present/MusicPlayer.h"
@@ -169,6 +172,11 @@ void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
 std::string Expand(std::string text, const std::string& dir)
 {
     for (size_t p; (p = text.find("{dir}")) != std::string::npos;) text.replace(p, 5, dir);
+    // The reason a write failed, in the words the player gives it.
+    for (const auto& [name, error] : {std::pair{"{EACCES}", EACCES}, std::pair{"{EISDIR}", EISDIR},
+                                      std::pair{"{ENOTDIR}", ENOTDIR}})
+        for (size_t p; (p = text.find(name)) != std::string::npos;)
+            text.replace(p, std::strlen(name), WriteFailureReason(error));
     return text;
 }
 
@@ -243,6 +251,7 @@ std::string Put32(std::string bytes, size_t at, uint32_t v)
     return bytes;
 }
 
+const char* const kNoWorkingCopy = "（作業用のコピーです。書けなくても物語はそのまま読めます。）";
 const char* const kIndex = "ﾘｽﾄのｲﾝﾃﾞｯｸｽが範囲を超えています";
 
 const Row kRows[] = {
@@ -481,22 +490,35 @@ const Row kRows[] = {
      [](Catalog& c) {
          c.Start();
          c.RealSaveFile([](Lines& l) { l.resize(129); });
+         c.Kept = c.Bytes("s.ssv");
+         UseSetAsideDateForTesting("20260102-030405");
      },
-     [](Catalog& c) { c.Open("s.snr"); }, {},
+     [](Catalog& c) { c.Open("s.snr"); },
+     {"しおりのファイル {dir}s.ssv は壊れているか、しおりのファイルではありません。\n"
+      "元のファイルは {dir}s.ssv.damaged-20260102-030405 として残し、新しいしおりのファイルを作りました。\n"
+      "読み取れたしおり「い」「ろ」と全体のフラグは新しいファイルに引き継ぎました。"},
      [](Catalog& c) {
-         // Too short to be a save file: replaced by a fresh one, whose
-         // bookmarks lead to the start.
+         // Too short to be a save file: set aside, and a fresh one keeps the
+         // bookmarks that are whole (the third lost its last line).
+         EXPECT_EQ(c.Bytes("s.ssv.damaged-20260102-030405"), c.Kept);
          EXPECT_EQ(c.FileLines("s.ssv").size(), 139u);
-         EXPECT_EQ(c.FileLines("s.ssv")[Record2(2)], "");
+         EXPECT_EQ(c.FileLines("s.ssv")[Record2(2)], "first");
+         EXPECT_EQ(c.FileLines("s.ssv")[Record2(3)], "second");
          c.ExpectPlaysFromTheTop();
      }},
     {"SaveFileWithoutItsSecondHeader",
      [](Catalog& c) {
          c.Start();
          c.RealSaveFile([](Lines& l) { l[kSlot2] = "sav_two"; });
+         c.Kept = c.Bytes("s.ssv");
+         UseSetAsideDateForTesting("20260102-030405");
      },
-     [](Catalog& c) { c.Open("s.snr"); }, {},
+     [](Catalog& c) { c.Open("s.snr"); },
+     {"しおりのファイル {dir}s.ssv は壊れているか、しおりのファイルではありません。\n"
+      "元のファイルは {dir}s.ssv.damaged-20260102-030405 として残し、新しいしおりのファイルを作りました。\n"
+      "読み取れたしおり「い」「は」と全体のフラグは新しいファイルに引き継ぎました。"},
      [](Catalog& c) {
+         EXPECT_EQ(c.Bytes("s.ssv.damaged-20260102-030405"), c.Kept);
          EXPECT_EQ(c.FileLines("s.ssv")[kSlot2], "sav_2");
          EXPECT_EQ(c.FileLines("s.ssv")[Record2(2)], "");
          c.ExpectPlaysFromTheTop();
@@ -639,7 +661,7 @@ const Row kRows[] = {
          c.Save(1);
          for (int i = 0; i < 4; ++i) c.Click();  // to the end, which writes the global flags
      },
-     {"ﾌｧｲﾙ {dir}s.ssv を作成できません", "ﾌｧｲﾙ {dir}s.ssv を作成できません"},
+     {"ﾌｧｲﾙ {dir}s.ssv を作成できません\n{EACCES}", "ﾌｧｲﾙ {dir}s.ssv を作成できません\n{EACCES}"},
      [](Catalog& c) {
          // The file is kept byte for byte, and the story starts again.
          EXPECT_EQ(c.Bytes("s.ssv"), c.Kept);
@@ -654,7 +676,7 @@ const Row kRows[] = {
          c.Kept = c.Bytes("s.ssv");
      },
      [](Catalog& c) { c.Open("s.snr"); },
-     {"ﾌｧｲﾙ {dir}s.ssv を作成できません"},
+     {"ﾌｧｲﾙ {dir}s.ssv を作成できません\n{EACCES}"},
      [](Catalog& c) {
          // The open stops before play; the file is as it was.
          EXPECT_EQ(c.Bytes("s.ssv"), c.Kept);
@@ -670,7 +692,7 @@ const Row kRows[] = {
          c.Write("s.ssv/inside", "kept");
      },
      [](Catalog& c) { c.Open("s.snr"); },
-     {"ﾌｧｲﾙ {dir}s.ssv を作成できません"},
+     {"ﾌｧｲﾙ {dir}s.ssv を作成できません\n{EISDIR}"},
      [](Catalog& c) {
          EXPECT_EQ(c.Bytes("s.ssv/inside"), "kept");
          EXPECT_EQ(c.Captions()[0], "");
@@ -708,15 +730,16 @@ const Row kRows[] = {
          c.Open("s.snr");
          c.Close();
      },
-     {"ﾌｧｲﾙ {dir}program/tempsnr を作成できません", "ﾌｧｲﾙ {dir}program/mepla.rdf を作成できません"},
+     {"ﾌｧｲﾙ {dir}program/tempsnr を作成できません\n{ENOTDIR}\n" + std::string(kNoWorkingCopy),
+      "ﾌｧｲﾙ {dir}program/mepla.rdf を作成できません\n{ENOTDIR}"},
      [](Catalog& c) {
-         // Start-up reported the recent list and went on; the open stopped at
-         // the working copy and left no scenario.
-         EXPECT_EQ(c.tw.Dialogs.Messages.front(), "ﾌｧｲﾙ " + c.Dir() + "program/mepla.rdf を作成できません");
-         EXPECT_FALSE(c.F().CanAdvance);
-         EXPECT_EQ(c.F().ScenarioPath, "mepla");
+         // Start-up reported the recent list and went on; the open went on
+         // without the working copy, which nothing reads.
+         EXPECT_EQ(c.tw.Dialogs.Messages.front(), Expand("ﾌｧｲﾙ {dir}program/mepla.rdf を作成できません\n{ENOTDIR}", c.Dir()));
+         EXPECT_TRUE(c.F().CanAdvance);
+         EXPECT_EQ(c.Captions()[0], "first");
          EXPECT_EQ(c.Bytes("program"), "a file");
-         EXPECT_FALSE(fs::exists(c.Dir() + "s.ssv"));
+         EXPECT_EQ(c.FileLines("s.ssv").size(), 139u);
      }},
     {"ProgramFolderWithReadOnlyFiles",
      [](Catalog& c) {
@@ -733,13 +756,15 @@ const Row kRows[] = {
          c.Open("s.snr");
          c.Close();
      },
-     {"ﾌｧｲﾙ {dir}program/tempsnr を作成できません", "ﾌｧｲﾙ {dir}program/mepla.rdf を作成できません"},
+     {"ﾌｧｲﾙ {dir}program/tempsnr を作成できません\n{EISDIR}\n" + std::string(kNoWorkingCopy),
+      "ﾌｧｲﾙ {dir}program/mepla.rdf を作成できません\n{EACCES}"},
      [](Catalog& c) {
          ::chmod(c.ProgramFolder.c_str(), 0755);
-         EXPECT_EQ(c.tw.Dialogs.Messages.front(), "ﾌｧｲﾙ " + c.Dir() + "program/mepla.rdf を作成できません");
+         EXPECT_EQ(c.tw.Dialogs.Messages.front(), Expand("ﾌｧｲﾙ {dir}program/mepla.rdf を作成できません\n{EACCES}", c.Dir()));
          EXPECT_EQ(c.Bytes("program/mepla.rdf"), "/old/a.snr\r\n\r\n\r\n\r\n\r\n\r\n");
          EXPECT_EQ(c.Bytes("program/tempsnr/inside"), "kept");
-         EXPECT_FALSE(c.F().CanAdvance);
+         EXPECT_TRUE(c.F().CanAdvance);
+         EXPECT_EQ(c.Captions()[0], "first");
      }},
 };
 

@@ -134,6 +134,52 @@ TEST_F(CommandPlayTest, ARunThatWorksTooLongEndsButItsWaitsDoNotCount)
     EXPECT_NE(Messages()[0].find("秒を超えて処理を続けました"), std::string::npos) << Messages()[0];
 }
 
+// A run that pauses between its rounds never works long, and its state never
+// repeats; counted with its pauses on the player's clock it still ends, and
+// the message names the line it stopped at.
+TEST_F(CommandPlayTest, ARunThatNeverStopsForTheReaderEndsAfterTenMinutesWithItsPauses)
+{
+    std::vector<std::string> rounds = Counter(12);
+    rounds.insert(rounds.begin() + 2, ".t 1000");  // 4,096 rounds of a second each
+    Lines(rounds);
+    auto now = std::chrono::steady_clock::time_point{};
+    F().Screen.Clock = [&now] { return now; };
+    W.Sleeper.OnSleep = [&now](int ms) { now += std::chrono::milliseconds(ms); };
+    const auto before = now;
+    Click();
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages()[0].find("待ち時間を含めて10分を超えて進みました"), std::string::npos) << Messages()[0];
+    EXPECT_NE(Messages()[0].find("行目「"), std::string::npos) << Messages()[0];
+    const auto took = now - before;
+    EXPECT_GE(took, std::chrono::minutes(10));
+    EXPECT_LT(took, std::chrono::minutes(11)) << "ended soon after the bound";
+
+    // The same rounds, fewer of them: the run ends by itself.
+    rounds = Counter(8);
+    rounds.insert(rounds.begin() + 2, ".t 1000");  // 256 seconds
+    Lines(rounds);
+    W.Dialogs.Messages.clear();
+    Click();
+    EXPECT_TRUE(Messages().empty()) << Messages()[0];
+    EXPECT_EQ(W.Captions()[0], "done");
+}
+
+// Pauses in a row, each at its longest (a minute), past the bound: the run
+// ends at the line after the pause that crossed it.
+TEST_F(CommandPlayTest, PausesPastTheBoundEndTheRunAfterThem)
+{
+    std::vector<std::string> lines{"T", "before"};
+    for (int i = 0; i < 11; ++i) lines.push_back(".t 60000");
+    for (const char* l : {"after", ".w"}) lines.push_back(l);
+    Lines(lines);
+    auto now = std::chrono::steady_clock::time_point{};
+    F().Screen.Clock = [&now] { return now; };
+    W.Sleeper.OnSleep = [&now](int ms) { now += std::chrono::milliseconds(ms); };
+    Click();
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages()[0].find("13行目「after」"), std::string::npos) << Messages()[0];
+}
+
 TEST_F(CommandPlayTest, AStraightRunOfManyLinesIsNotCut)
 {
     std::vector<std::string> lines = {"T"};

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "base/Errors.h"
 #include "common/Doubles.h"
 #include "persist/PersistSupport.h"
 
@@ -85,7 +86,7 @@ TEST_F(RecentFileTest, UnwritableFileIsReportedAtStartAndAtShutdown)
 {
     std::filesystem::create_directory(Path());
     tw.Create();
-    const std::string message = "ﾌｧｲﾙ " + Path() + " を作成できません";
+    const std::string message = "ﾌｧｲﾙ " + Path() + " を作成できません\n" + WriteFailureReason(EISDIR);
     EXPECT_EQ(tw.Dialogs.Messages, (Lines{message}));
     EXPECT_EQ(Entries(), Lines(3));
     tw.Player->Close();
@@ -106,7 +107,7 @@ TEST_F(RecentFileTest, ReadOnlyFileIsKeptAtShutdown)
         tw.Player->Close();
     }
     ::chmod(tw.Folder.c_str(), 0700);
-    EXPECT_EQ(tw.Dialogs.Messages, (Lines{"ﾌｧｲﾙ " + Path() + " を作成できません"}));
+    EXPECT_EQ(tw.Dialogs.Messages, (Lines{"ﾌｧｲﾙ " + Path() + " を作成できません\n" + WriteFailureReason(EACCES)}));
     EXPECT_EQ(ReadFileBytes(Path()), "a\r\nb\r\nc\r\nd\r\ne\r\n");
 }
 

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 
 #include "base/AtomicFile.h"
+#include "base/Errors.h"
 #include "base/Paths.h"
 #include "base/Sjis.h"
 #include "common/Doubles.h"
@@ -29,6 +31,18 @@ Lines ResetRecord()
     r.push_back(S("Ｃボタン"));
     r.push_back("");
     return r;
+}
+
+// The names of the save files set aside in folder.
+std::vector<std::string> SetAside(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("s.ssv.damaged-", 0) == 0) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 Lines SaveFile(const std::string& flags, const Lines& r1, const Lines& r2, const Lines& r3)
@@ -155,7 +169,11 @@ TEST_P(AcceptTest, KeptOrReplaced)
     for (const auto& [index, text] : GetParam().put) file[static_cast<size_t>(index)] = text;
     tw.WriteFile("s.ssv", Join(file));
     Open();
-    EXPECT_TRUE(tw.Dialogs.Messages.empty());
+    EXPECT_EQ(tw.Dialogs.Messages.size(), GetParam().accepted ? 0u : 1u);
+    // A file replaced is set aside first, byte for byte.
+    const std::vector<std::string> aside = SetAside(tw.Folder);
+    ASSERT_EQ(aside.size(), GetParam().accepted ? 0u : 1u);
+    if (!aside.empty()) EXPECT_EQ(ReadFileBytes(tw.Folder + aside[0]), Join(file));
     if (GetParam().accepted) {
         EXPECT_EQ(FileLines(save), file);
         EXPECT_EQ(F().SaveFile.Lines.Lines(), file);
@@ -460,7 +478,7 @@ protected:
         ::chmod(tw.Folder.c_str(), 0777);
     }
     void TearDown() override { ::chmod(tw.Folder.c_str(), 0700); }
-    std::string Created() { return "ﾌｧｲﾙ " + save + " を作成できません"; }
+    std::string Created() { return "ﾌｧｲﾙ " + save + " を作成できません\n" + WriteFailureReason(EACCES); }
 };
 
 TEST_F(UnwritableTest, ReadOnlySaveFileIsKept)
@@ -544,4 +562,222 @@ TEST(TwoPlayers, SavingAlternatelyKeepsEachOthersBookmarks)
     EXPECT_EQ(cursorOf(2), "3") << "a's save of slot 2, after b's";
     EXPECT_EQ(cursorOf(3), "3") << "a's slot 3 was kept through b's saves";
     EXPECT_EQ(file.Get(0).substr(0, 4), "0001") << "the global flags of the last save";
+}
+
+namespace {
+
+// A save file that cannot be used is set aside beside itself before anything
+// is written in its place; the new file keeps each bookmark that is still
+// whole and the flags, and one box names both files.
+struct DamagedCase {
+    const char* name;
+    std::function<std::string(const std::string& whole)> damage;  // from a good file's bytes
+    std::vector<int> kept;                                         // slots whose record survives
+    bool flagsKept;
+    const char* said;  // a piece of the box
+};
+
+void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
+
+class DamagedTest : public SaveFileTest, public ::testing::WithParamInterface<DamagedCase> {};
+
+Lines Record(const std::string& first, const std::string& cursor)
+{
+    Lines r = ResetRecord();
+    r[1] = first;
+    r[26] = cursor;
+    return r;
+}
+
+TEST_P(DamagedTest, IsSetAsideAndWhatIsWholeIsKept)
+{
+    const Lines records[] = {Record("one", "3"), Record("two", "5"), Record("three", "7")};
+    const std::string flags = "1010" + std::string(26, '0');
+    const std::string bytes = GetParam().damage(Join(SaveFile(flags, records[0], records[1], records[2])));
+    tw.WriteFile("s.ssv", bytes);
+    Open();
+    const std::vector<std::string> aside = SetAside(tw.Folder);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(tw.Folder + aside[0]), bytes);
+    ASSERT_EQ(tw.Dialogs.Messages.size(), 1u);
+    const std::string& box = tw.Dialogs.Messages[0];
+    EXPECT_NE(box.find(save + " "), std::string::npos) << box;
+    EXPECT_NE(box.find(tw.Folder + aside[0]), std::string::npos) << box;
+    EXPECT_NE(box.find(GetParam().said), std::string::npos) << box;
+
+    const Lines now = FileLines(save);
+    ASSERT_EQ(now.size(), 139u);
+    for (int slot = 1; slot <= 3; ++slot) {
+        const bool kept = std::count(GetParam().kept.begin(), GetParam().kept.end(), slot) > 0;
+        const Lines want = kept ? records[slot - 1] : ResetRecord();
+        const size_t header = static_cast<size_t>(1 + 46 * (slot - 1));
+        EXPECT_EQ(Lines(now.begin() + header + 1, now.begin() + header + 37), want) << "slot " << slot;
+    }
+    EXPECT_EQ(now[0], GetParam().flagsKept ? flags : std::string(30, '0'));
+    EXPECT_EQ(F().GlobalFlags[2], GetParam().flagsKept ? 1 : 0);
+    // The copy in memory is the file, and reading goes on.
+    EXPECT_EQ(F().SaveFile.Lines.Lines(), now);
+    EXPECT_EQ(tw.Captions()[0], S("一行目"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedTest,
+    ::testing::Values(
+        DamagedCase{"LastLinesLost", [](const std::string& b) { return b.substr(0, b.size() * 3 / 4); }, {1, 2}, true,
+                    "壊れている"},
+        DamagedCase{"Garbage", [](const std::string&) { return std::string("\x89PNG\r\n\x1a\n\xff\xfe garbage"); },
+                    {}, false, "しおりのファイルではありません"},
+        DamagedCase{"NulInTheThirdRecord",
+                    [](const std::string& b) {
+                        std::string d = b;
+                        d[d.size() - 200] = '\0';
+                        return d;
+                    },
+                    {1, 2}, true, "読み取れたしおり「い」「ろ」と全体のフラグ"},
+        DamagedCase{"NulAfterTheLastRecord",
+                    [](const std::string& b) {
+                        std::string d = b;
+                        d.insert(d.size() - 2, std::string(1, '\0'));
+                        return d;
+                    },
+                    {1, 2, 3}, true, "「い」「ろ」「は」"},
+        DamagedCase{"SecondHeaderLost",
+                    [](const std::string& b) {
+                        std::string d = b;
+                        d.replace(d.find("sav_2"), 5, "sav_x");
+                        return d;
+                    },
+                    {1, 3}, true, "「い」「は」"},
+        DamagedCase{"LargerThanAnySaveFile",
+                    [](const std::string& b) { return b + std::string(kMostSaveFileBytes, '\n'); }, {}, false,
+                    "大きすぎて"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SaveFileTest, AFileSetAsideTodayKeepsAnEarlierOne)
+{
+    tw.WriteFile("s.ssv", "first");
+    Open();
+    tw.WriteFile("s.ssv", "second");
+    Open();
+    const std::vector<std::string> aside = SetAside(tw.Folder);
+    ASSERT_EQ(aside.size(), 2u);
+    std::vector<std::string> held;
+    for (const std::string& name : aside) held.push_back(ReadFileBytes(tw.Folder + name));
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(held, (std::vector<std::string>{"first", "second"}));
+}
+
+TEST_F(SaveFileTest, AnEmptyFileHasNothingToSetAside)
+{
+    tw.WriteFile("s.ssv", "\r\n\r\n");
+    Open();
+    EXPECT_TRUE(SetAside(tw.Folder).empty());
+    EXPECT_TRUE(tw.Dialogs.Messages.empty());
+    EXPECT_EQ(FileLines(save).size(), 139u);
+}
+
+// A file that turns into something else while the story is open (another
+// program wrote it) is set aside at the next write too.
+TEST_F(SaveFileTest, AFileDamagedWhileOpenIsSetAsideAtTheNextSave)
+{
+    Open();
+    tw.WriteFile("s.ssv", "not a save file any more");
+    Run([this] { F().SaveBookmark(2); });
+    const std::vector<std::string> aside = SetAside(tw.Folder);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(tw.Folder + aside[0]), "not a save file any more");
+    ASSERT_EQ(tw.Dialogs.Messages.size(), 2u);
+    EXPECT_NE(tw.Dialogs.Messages[0].find(tw.Folder + aside[0]), std::string::npos);
+    EXPECT_EQ(tw.Dialogs.Messages[1], "しおり「ろ」を、ここに挟みました。");
+    EXPECT_EQ(FileLines(save).size(), 139u);
+}
+
+// A save or flag write that fails leaves the copy in memory as the file is:
+// the slot still holds the place that reached the disk.
+TEST_F(UnwritableTest, AFailedSaveLeavesTheSlotAsOnDisk)
+{
+    Open();
+    Run([this] { F().SaveBookmark(1); });  // at the first page
+    const Lines kept = F().SaveFile.Lines.Lines();
+    F().Advance();  // on to "third"
+    F().GlobalFlags[5] = 1;
+    ::chmod(tw.Folder.c_str(), 0555);
+    ::chmod(save.c_str(), 0444);
+    tw.Dialogs.Messages.clear();
+    {
+        AsOrdinaryUser user;
+        ASSERT_TRUE(user.Ok());
+        Run([this] { F().SaveBookmark(1); });
+        Run([this] { F().WriteGlobalFlags(); });
+    }
+    ::chmod(tw.Folder.c_str(), 0777);
+    EXPECT_EQ(tw.Dialogs.Messages, (Lines{Created(), Created()}));
+    EXPECT_EQ(F().SaveFile.Lines.Lines(), kept);
+    EXPECT_EQ(FileLines(save), kept);
+    tw.Dialogs.Messages.clear();
+    Run([this] { F().LoadBookmark(1); });
+    EXPECT_EQ(F().LineCursor, 4);  // the place that was saved: after the first wait
+}
+
+// The reasons a write fails, each in the reader's words after the file's name.
+TEST(WriteFailure, EachReasonIsSaidInTheReadersWords)
+{
+    struct Case {
+        int error;
+        const char* said;
+    };
+    for (const Case& c : {Case{ENOSPC, "空きがありません"}, Case{EDQUOT, "空きがありません"},
+                          Case{EROFS, "読み取り専用"}, Case{EACCES, "許可がありません"},
+                          Case{EPERM, "許可がありません"}, Case{ENAMETOOLONG, "名前が長すぎます"},
+                          Case{EISDIR, "フォルダがあります"}, Case{ENOENT, "フォルダが見つかりません"}}) {
+        try {
+            RaiseFileCreateError("/d/s.ssv", c.error);
+            ADD_FAILURE() << "no error raised";
+        } catch (const EFCreateError& e) {
+            EXPECT_EQ(e.Message().rfind("ﾌｧｲﾙ /d/s.ssv を作成できません\n", 0), 0u) << e.Message();
+            EXPECT_NE(e.Message().find(c.said), std::string::npos) << c.error << ": " << e.Message();
+        }
+    }
+}
+
+} // namespace
+
+// Two players on one story: each flag write takes the flags on disk and
+// applies only what this player changed since it last read or wrote them.
+TEST(TwoPlayers, GlobalFlagsSetInEitherWindowAreKept)
+{
+    TestPlayer a, b;
+    a.Create();
+    b.Create();
+    const std::string story = a.WriteFile("s.snr", "T\r\none\r\n.w\r\ntwo\r\n.w\r\n");
+    a.Player->DropFile(story);
+    b.Player->DropFile(story);
+    a.Player->GlobalFlags[1] = 1;
+    a.Player->WriteGlobalFlags();
+    b.Player->GlobalFlags[2] = 1;
+    b.Player->SaveBookmark(1);
+    a.Player->GlobalFlags[1] = 0;
+    a.Player->GlobalFlags[4] = 1;
+    a.Player->WriteGlobalFlags();
+    EXPECT_EQ(FileLines(ChangeFileExt(story, ".ssv"))[0], "00101" + std::string(25, '0'));
+}
+
+// A window opened earlier finds the bookmark another window saved since.
+TEST(TwoPlayers, ALoadFindsWhatTheOtherWindowSaved)
+{
+    TestPlayer a, b;
+    a.Create();
+    b.Create();
+    const std::string story = a.WriteFile("s.snr", "T\r\none\r\n.w\r\ntwo\r\n.w\r\nthree\r\n.w\r\n");
+    a.Player->Store.Folder = a.Folder + "reading/";
+    a.Player->DropFile(story);
+    b.Player->DropFile(story);
+    b.Player->Advance();
+    b.Player->Advance();  // "three"
+    b.Player->SaveBookmark(2);
+    a.Dialogs.Messages.clear();
+    a.Player->LoadBookmark(2);
+    // No "not saved yet" question: the slot holds b's place.
+    EXPECT_EQ(a.Dialogs.Messages, (Lines{"しおり「ろ」の場所を見つけました。"}));
+    EXPECT_EQ(a.Player->LineCursor, 7);
 }

@@ -341,3 +341,70 @@ TEST(Compose, EmptyJpegPersonLeavesTheScreenAsTheBackgroundMadeIt)
         for (int x = 0; x < 640; ++x) tinted.setPixel(x, y, tinted.pixel(x, y) & qRgb(254, 252, 252));
     EXPECT_EQ(w.Screen(), tinted);
 }
+
+// A person or the sub picture larger than twice the work picture each way is
+// refused from its header, with a message naming the file; no picture is made
+// for it. A bitmap whose file ends before the pixels its header claims is
+// refused as cut short, whatever its place.
+TEST(Compose, PicturesTooLargeForTheirPlaceOrCutShortAreRefusedFromTheHeader)
+{
+    auto header = [](int w, int h) {
+        // A 24-bit bitmap header and its colour-table room, 1,078 bytes, no pixels.
+        std::string b(1078, '\0');
+        auto put = [&b](size_t at, uint32_t v, int n) {
+            for (int i = 0; i < n; ++i) b[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
+        };
+        b[0] = 'B';
+        b[1] = 'M';
+        put(2, 1078, 4);
+        put(10, 54, 4);
+        put(14, 40, 4);
+        put(18, static_cast<uint32_t>(w), 4);
+        put(22, static_cast<uint32_t>(h), 4);
+        put(26, 1, 2);
+        put(28, 24, 2);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(PictureWindow&)> place;  // names the picture in its layer
+        const char* said;                           // empty: shown
+    };
+    const Case cases[] = {
+        {"a person of 1280 x 960", [](PictureWindow& w) {
+             w.F().Screen.PersonPicName[1] = WriteBmp(w, "p.bmp", Person(1280, 960));
+         }, ""},
+        {"a person one pixel wider", [](PictureWindow& w) {
+             w.F().Screen.PersonPicName[1] = WriteBmp(w, "p.bmp", Person(1281, 10));
+         }, "は人物や小窓の画像として大きすぎるため表示できません (1281 x 10、上限 1280 x 960)"},
+        {"a JPEG person of 8 x 1000", [](PictureWindow& w) {
+             w.F().Screen.PersonPicName[1] = w.WriteFile("p.jpg", MakeJpeg(Filled(8, 1000, kWhite)));
+         }, "は人物や小窓の画像として大きすぎるため表示できません (8 x 1000、上限 1280 x 960)"},
+        {"a sub picture of 2000 x 10", [](PictureWindow& w) {
+             w.F().Screen.SubPicName = WriteBmp(w, "p.bmp", Filled(2000, 10, kWhite));
+         }, "は人物や小窓の画像として大きすぎるため表示できません (2000 x 10、上限 1280 x 960)"},
+        {"a 1,078-byte header of 8192 x 8192 as a person", [&](PictureWindow& w) {
+             w.F().Screen.PersonPicName[1] = w.WriteFile("p.bmp", header(8192, 8192));
+         }, "は人物や小窓の画像として大きすぎるため表示できません (8192 x 8192"},
+        {"a 1,078-byte header of 8192 x 8192 as the background", [&](PictureWindow& w) {
+             w.F().Screen.BackPicName = w.WriteFile("p.bmp", header(8192, 8192));
+         }, "は途中で切れています"},
+        {"a 1,078-byte header of 640 x 480 as the background", [&](PictureWindow& w) {
+             w.F().Screen.BackPicName = w.WriteFile("p.bmp", header(640, 480));
+         }, "は途中で切れています"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PictureWindow w;
+        c.place(w);
+        w.F().Guarded([&] { w.F().Screen.Compose(); });
+        if (std::string(c.said).empty()) {
+            EXPECT_TRUE(w.Dialogs.Messages.empty());
+            continue;
+        }
+        ASSERT_EQ(w.Dialogs.Messages.size(), 1u);
+        EXPECT_NE(w.Dialogs.Messages[0].find("画像ファイル " + w.Folder + "p."), std::string::npos)
+            << w.Dialogs.Messages[0];
+        EXPECT_NE(w.Dialogs.Messages[0].find(c.said), std::string::npos) << w.Dialogs.Messages[0];
+    }
+}

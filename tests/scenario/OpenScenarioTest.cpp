@@ -6,6 +6,7 @@
 #include <QImage>
 #include <filesystem>
 
+#include "base/Errors.h"
 #include "base/LineList.h"
 #include "base/Sjis.h"
 #include "common/Doubles.h"
@@ -217,13 +218,21 @@ TEST_F(OpenScenarioTest, UnreadableScenarioIsNamedAndLeavesNoScenario)
     EXPECT_FALSE(std::filesystem::exists(tw.Folder + "pipe.ssv"));
 }
 
-TEST_F(OpenScenarioTest, UnwritableWorkingCopyIsNamedAndLeavesNoScenario)
+// Nothing reads the working copy back: a story opens without it, and the
+// reader hears why once while the program runs.
+TEST_F(OpenScenarioTest, UnwritableWorkingCopyIsNamedOnceAndTheStoryOpens)
 {
     std::filesystem::create_directory(tw.Folder + "tempsnr");
-    Drop(tw.WriteFile("a.snr", "T\nx\n"));
-    EXPECT_EQ(tw.Dialogs.Messages, (Lines{"ﾌｧｲﾙ " + tw.Folder + "tempsnr を作成できません"}));
-    ExpectNoScenario();
-    EXPECT_FALSE(std::filesystem::exists(tw.Folder + "a.ssv"));
+    Drop(tw.WriteFile("a.snr", "T\nx\n.w\n"));
+    EXPECT_EQ(tw.Dialogs.Messages,
+              (Lines{"ﾌｧｲﾙ " + tw.Folder + "tempsnr を作成できません\n" + WriteFailureReason(EISDIR) +
+                     "\n（作業用のコピーです。書けなくても物語はそのまま読めます。）"}));
+    EXPECT_EQ(tw.Captions()[0], "x");
+    EXPECT_TRUE(F().View().SaveEnabled);
+    EXPECT_EQ(FileLines(tw.Folder + "a.ssv").size(), 139u);
+    Drop(tw.WriteFile("b.snr", "T\ny\n.w\n"));
+    EXPECT_EQ(tw.Dialogs.Messages.size(), 1u);
+    EXPECT_EQ(tw.Captions()[0], "y");
 }
 
 // Runs in another working folder while it lives.

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
+#include <algorithm>
 
 #include "common/Doubles.h"
 #include "shell/ShellTestSupport.h"
@@ -64,7 +65,8 @@ TEST(RunInProgress, ASecondRunIsRefusedAndCommandsWaitForTheFirst)
 }
 
 // The reader's inputs during each kind of wait, on the real event loop with
-// real timers: a click, the bookmark keys, a menu shortcut and the close box.
+// real timers: a click, the bookmark keys and a menu shortcut. (The close
+// box ends the run: see WayOutTest.)
 class RunWaitTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(RunWaitTest, InputDuringTheWaitIsDroppedOrHeldAndTheStoryGoesOn)
@@ -97,7 +99,6 @@ TEST_P(RunWaitTest, InputDuringTheWaitIsDroppedOrHeldAndTheStoryGoesOn)
         QKeyEvent s(QEvent::KeyPress, Qt::Key_S, Qt::NoModifier, "s");
         QCoreApplication::sendEvent(&f, &s);  // bookmark は, held
         f.Save1->trigger();              // a menu command: bookmark い, held
-        QCoreApplication::postEvent(&f, new QCloseEvent);  // the close box, asked after
     });
     ASSERT_TRUE(SettleWithin(f, 60000));
     // The wait lasted: the inputs came from a timer due while it went on.
@@ -110,9 +111,9 @@ TEST_P(RunWaitTest, InputDuringTheWaitIsDroppedOrHeldAndTheStoryGoesOn)
     const int afterRun = f.Player.LineCursor;
     EXPECT_GT(afterRun, afterFirst);
     EXPECT_TRUE(f.Player.CanAdvance);
-    // The held commands ran in order after the run, then the close question.
+    // The held commands ran in order after the run.
     EXPECT_EQ(t.Dialogs.Messages,
-              (std::vector<std::string>{"しおり「は」を、ここに挟みました。", "しおり「い」を、ここに挟みました。", "終了しますか？"}));
+              (std::vector<std::string>{"しおり「は」を、ここに挟みました。", "しおり「い」を、ここに挟みました。"}));
     EXPECT_TRUE(f.isVisible());
 
     // The story goes on, and the bookmarks hold the state after the run.
@@ -155,3 +156,90 @@ TEST(RunInProgress, TheWindowKeepsHandlingEventsWhileARunWaits)
     EXPECT_GE(ticksDuringPause, 1) << "the event loop stood still during the pause";
     EXPECT_EQ(t.Captions()[1], "b");
 }
+
+// A way out of any run: the close box, 終了 and Escape end a run at its next
+// pause or step, and the close question comes; a reader who stays reads on
+// from where the run ended.
+// A loop that counts in story flags with body in every round: its state
+// never repeats, so only its length could end it (hours).
+std::string CountingLoop(const std::string& body)
+{
+    std::string lines = "**L\r\n" + body + "\r\n";
+    for (int i = 0; i < 20; ++i) {
+        const std::string flag = (i < 10 ? "f0" : "f") + std::to_string(i), carry = "Carry" + std::to_string(i);
+        lines += ".! " + flag + "\r\n.. " + carry + "\r\n.. nothing\r\n.f " + flag + " on\r\n.j L\r\n**" + carry +
+                 "\r\n.f " + flag + " off\r\n";
+    }
+    return lines;
+}
+
+struct WayOutCase {
+    const char* name;
+    std::string wait;                      // what the run is doing when the reader asks
+    std::function<void(TMainForm&)> leave;  // how the reader asks
+    bool readsOnToTwo = true;               // the next click reaches "two" (a loop goes round again)
+};
+
+void PrintTo(const WayOutCase& c, std::ostream* os) { *os << c.name; }
+
+class WayOutTest : public ::testing::TestWithParam<WayOutCase> {};
+
+TEST_P(WayOutTest, TheRunEndsAtItsNextWaitAndTheCloseQuestionComes)
+{
+    TestWindow t;
+    t.RealSleeps = true;
+    t.Create();
+    auto& f = *t.Form;
+    f.show();
+    Bitmap(t.Folder + "bg.bmp", 640, 480, qRgb(200, 0, 0));
+    // The lines as the run loop takes them (a scenario file would have a
+    // wait put before each paragraph of text).
+    std::vector<std::string> lines{"story", "one", ".w"};
+    const std::string wait = GetParam().wait;
+    for (size_t at = 0, end; at < wait.size(); at = end + 2) {
+        end = std::min(wait.find("\r\n", at), wait.size());
+        lines.push_back(wait.substr(at, end - at));
+    }
+    for (const char* l : {"two", ".w", "three", ".w"}) lines.push_back(l);
+    t.UseLines(lines);
+    f.Player.LineCursor = 1;
+    f.Dispatch(TMainForm::EventKind::Reader, [&] { f.MbtnClick(); });
+    ASSERT_TRUE(SettleWithin(f, 60000));
+    ASSERT_EQ(t.Captions()[0], "one");
+    f.Player.UnlockInput();
+
+    bool asked = false;
+    f.Dispatch(TMainForm::EventKind::Reader, [&] { f.MbtnClick(); });
+    ASSERT_TRUE(f.RunInProgress()) << "the run did not wait";
+    QTimer::singleShot(100, &f, [&] {
+        ASSERT_TRUE(f.RunInProgress());
+        asked = true;
+        GetParam().leave(f);
+    });
+    // Each wait alone is far longer than this.
+    ASSERT_TRUE(SettleWithin(f, 20000)) << "the run held the reader";
+    ASSERT_TRUE(asked) << (t.Dialogs.Messages.empty() ? "" : t.Dialogs.Messages[0]);
+    EXPECT_EQ(t.Dialogs.Messages, (std::vector<std::string>{"終了しますか？"}));
+    EXPECT_TRUE(f.isVisible());  // the reader answered no
+    EXPECT_EQ(t.Captions()[1], "");
+
+    // The reader stays: the next click reads on.
+    if (!GetParam().readsOnToTwo) return;
+    f.Player.UnlockInput();
+    f.Dispatch(TMainForm::EventKind::Reader, [&] { f.MbtnClick(); });
+    ASSERT_TRUE(SettleWithin(f, 20000));
+    EXPECT_EQ(t.Captions()[1], "two");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, WayOutTest,
+    ::testing::Values(
+        WayOutCase{"CloseBoxInALongPause", ".t 600000",
+                   [](TMainForm& f) { QCoreApplication::postEvent(&f, new QCloseEvent); }},
+        WayOutCase{"ExitInALongPause", ".t 600000", [](TMainForm& f) { f.Exit->trigger(); }},
+        WayOutCase{"EscapeInALongPause", ".t 600000", [](TMainForm& f) { PostKey(&f, Qt::Key_Escape, ""); }},
+        WayOutCase{"CloseBoxInAPausingLoop", CountingLoop(".t 50"),
+                   [](TMainForm& f) { QCoreApplication::postEvent(&f, new QCloseEvent); }, false},
+        WayOutCase{"ExitInAFadingLoop", CountingLoop(".x fade\r\n.b bg.bmp\r\n.b nothing"),
+                   [](TMainForm& f) { f.Exit->trigger(); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });

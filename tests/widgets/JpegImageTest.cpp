@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QProcess>
@@ -474,4 +476,32 @@ TEST(PictureAllocationLimit, EveryPictureWithinThePixelLimitMayBeAllocated)
     SetPictureAllocationLimit();
     for (const Case& c : cases) EXPECT_EQ(RefusedForItsSize(c.header, c.format), !c.within) << c.what;
     QImageReader::setAllocationLimit(before);
+}
+
+// The scans are counted over the file's markers, before any is decoded, as
+// many as the file has (stopping once past the bound asked for).
+TEST(JpegImage, ScansAreCountedWithoutDecoding)
+{
+    const QImage photo = TestPhoto(48, 40);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int scans;
+    };
+    const Case cases[] = {
+        {"baseline", MakeJpeg(photo), 1},
+        {"40 scans", MakeJpeg(photo, JpegKind::Colour, 95, true, ProgressiveScans(3, 40)), 40},
+        {"694 scans", MakeJpeg(photo, JpegKind::Colour, 95, true, ProgressiveScans(3, 694)), 694},
+        {"grey, 400 scans", MakeJpeg(photo, JpegKind::Grey, 95, true, ProgressiveScans(1, 400)), 400},
+        {"no JPEG", "BM not a jpeg", 0},
+        {"cut in its first marker", std::string("\xFF\xD8\xFF", 3), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CountJpegScans(c.bytes, 100000), c.scans);
+        EXPECT_EQ(CountJpegScans(c.bytes, 10), std::min(c.scans, 11));
+    }
+    // A file that ends after its 66th scan header counts that scan.
+    const std::string many = MakeJpeg(photo, JpegKind::Colour, 95, true, ProgressiveScans(3, 694));
+    EXPECT_EQ(CountJpegScans(UpToScan(many, 66), 100000), 66);
 }
