@@ -105,6 +105,8 @@ void TMainForm::CreateComponents()
     Gamen = new TImage(MainPanel);
     Gamen->setGeometry(0, 0, 480, 360);
     Gamen->setMouseTracking(true);
+    TextBackdrop = new TTextBackdrop(MainPanel);
+    TextBackdrop->setGeometry(0, 0, 640, 480);
 
     auto textLine = [this](int n) {
         auto* l = MakeLabel(MainPanel, 60, 50 + 35 * (n - 1), 581, 31);
@@ -161,7 +163,7 @@ void TMainForm::CreateComponents()
         b->SetTransparent(true);
         b->SetAlignment(Qt::AlignHCenter);
         b->setFont(GothicFont(24, true));
-        b->SetFontColor(QColor(128, 128, 128));
+        SetAnswerColor(b, QColor(128, 128, 128));
         b->Highlight()->SetVisible(false);
         b->Shadow()->SetColor(Qt::black);
         b->SetCaption(Utf8ToSjis(caption));
@@ -177,6 +179,7 @@ void TMainForm::CreateComponents()
     Abtn->OnMouseMove = [this] { AbtnMouseMove(); };
     Bbtn->OnMouseMove = [this] { BbtnMouseMove(); };
     Cbtn->OnMouseMove = [this] { CbtnMouseMove(); };
+    TextBackdrop->SetLabels({ShadowLabels.begin(), ShadowLabels.end()}, {HitoNamaeLabel, Abtn, Bbtn, Cbtn});
 
     // Above the panel, shown only while the window is not 1:1.
     StageView = new TStageView(this, MainPanel, Gamen);
@@ -301,6 +304,7 @@ void TMainForm::SyncView()
         // pointer's highlight keeps working as the buttons come and go.
         button->setEnabled(state->Enabled || !state->Visible);
     }
+    ShowTextLook();
     if ((!Player.WaitingForClick() || Scheduler->Busy()) && !WaitMark->isHidden()) {
         WaitMark->setVisible(false);
         LogEvent(QStringLiteral("mark off"));
@@ -371,6 +375,7 @@ void TMainForm::PaintText()
         StageView->repaint();
         return;
     }
+    TextBackdrop->RepaintChanged();
     HitoNamaeLabel->repaint();
     for (TShadowLabel* l : ShadowLabels) l->repaint();
     // A hidden label paints nothing; what lay under it must be drawn now.
