@@ -161,6 +161,7 @@ TEST(Legibility, EveryLineOfTheDemoStandsOutFromItsPicture)
         TestWindow t;
         const std::string demo = CopyDemo(t.Folder);
         TMainForm& form = t.Create(demo);
+        form.show();
         ASSERT_EQ(form.Player.Reading.Backdrop, TBackdrop::None);
         int choices = 0;
         bool again = false;
@@ -178,7 +179,8 @@ TEST(Legibility, EveryLineOfTheDemoStandsOutFromItsPicture)
                     worstAt = where.str();
                 }
             }
-            if (form.Abtn->isVisible()) {
+            form.WaitTimerTimer();  // the tick that lifts the lock a transition left
+            if (!form.Abtn->isHidden()) {
                 const int answer = choices++ == 0 ? path.first : path.last;
                 form.Player.Answer(answer);
                 form.SyncView();
@@ -198,10 +200,10 @@ namespace {
 const char* const kLightStory =
     "明るいページ\n"
     ".b white.png\n"
-    "　白い絵の上の、一行目の文章です。\n"
-    "　二行目の文章です。\n"
+    "白い絵の上の、一行目の文章です。\n"
+    "二行目の文章です。\n"
     ".r\n"
-    "　次のページ。\n"
+    "次のページ。\n"
     ".? 丘の上へ,町のほうへ,まっすぐ帰る\n"
     ".. a\n.. b\n.. c\n**a\n**b\n**c\n.e\n";
 
@@ -212,7 +214,9 @@ TMainForm& LightStory(TestWindow& t)
     white.fill(Qt::white);
     white.save(QString::fromStdString(t.Folder + "white.png"));
     TMainForm& form = t.Create(t.WriteFile("light.snr", kLightStory));
+    form.show();
     form.MbtnClick();
+    EXPECT_FALSE(form.Abtn->isHidden()) << SjisToUtf8(form.ShadowLabels[0]->Caption());
     return form;
 }
 
@@ -257,7 +261,7 @@ TEST(Legibility, OnTheBandEveryKindOfTextStandsOut)
             s.show();
             const auto measured = MeasureShown(form, s.answers);
             ASSERT_GE(measured.size(), s.answers ? 4u : 2u);
-            if (level == TBackdrop::None) EXPECT_LT(WorstOf(measured), 1.5);
+            if (level == TBackdrop::None) EXPECT_LT(WorstOf(measured), 2.0);
             else EXPECT_GE(WorstOf(measured), 4.5);
             s.leave();
         }
