@@ -56,14 +56,14 @@ QRect InkRect(const TShadowLabel* l)
     int left = 0;
     if (l->Alignment() & Qt::AlignRight) left = l->width() - width;
     else if (l->Alignment() & Qt::AlignHCenter) left = (l->width() - width) / 2;
-    const int height = std::min(fm.height(), l->height());
-    return QRect(l->x() + left, l->y(), width, height);
+    // The label's whole height: the bands of neighbouring lines meet.
+    return QRect(l->x() + left, l->y(), width, l->height());
 }
 
 // The band reaches this far around the text: past the outline and the shadow.
 constexpr int kMarginX = 10;
 constexpr int kMarginTop = 4;
-constexpr int kMarginBottom = 5;
+constexpr int kMarginBottom = 4;
 
 } // namespace
 

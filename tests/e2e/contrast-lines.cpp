@@ -20,6 +20,7 @@
 
 #include "base/Sjis.h"
 #include "common/Contrast.h"
+#include "shell/RealPlatform.h"
 #include "widgets/ShadowLabel.h"
 
 namespace {
@@ -36,8 +37,10 @@ QFont Gothic(int px)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // On the player's own display (DISPLAY): the glyphs are laid out with the
+    // same font settings as the player's, so its ink falls where the shot's does.
     QApplication app(argc, argv);
+    SetUpApplication();  // the player's font substitution
     if (argc < 7) {
         std::fprintf(stderr, "usage: contrast-lines SHOT X Y W H KIND:N:RRGGBB:TEXT...\n");
         return 1;
@@ -99,6 +102,18 @@ int main(int argc, char** argv)
                 ring[k] = ring[k] && !near[k] && box.contains(x, y) && stage.contains(x, y);
             }
         const auto f = contrast::Measure(shot, ring, w, h, colour);
+        // CONTRAST_MARKS=FILE: the shot with the ring in red and the ink in
+        // green, to see where the measure looked (the last label's).
+        if (!qEnvironmentVariableIsEmpty("CONTRAST_MARKS")) {
+            QImage marks = shot;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const size_t k = size_t(y) * size_t(w) + size_t(x);
+                    if (ring[k]) marks.setPixel(x, y, qRgb(255, 0, 0));
+                    else if (mask[k]) marks.setPixel(x, y, qRgb(0, 200, 0));
+                }
+            marks.save(qEnvironmentVariable("CONTRAST_MARKS"));
+        }
         std::printf("%s %d %06X worst %.2f ring %d %s\n", qPrintable(parts[0]), n, colour & 0xFFFFFF, f.Worst,
                     f.FieldPixels, text.toUtf8().constData());
     }
