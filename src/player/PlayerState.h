@@ -14,6 +14,7 @@
 #include "base/LineStore.h"
 #include "scenario/Script.h"
 #include "scenario/StoryPosition.h"
+#include "widgets/TextBackdrop.h"
 
 // A page as the reader saw it when the story stopped, kept for the history.
 struct THistoryPage {
@@ -60,6 +61,12 @@ struct TReadingState {
     // Music and sound volume, 0 (mute) to 5 (full).
     int MusicVolume = 5;
     int SoundVolume = 5;
+    // Preferences: how the text stands out from the picture. A band behind
+    // it (drawn by the window, never into the picture) and an outline
+    // instead of the one-sided shadow; by default the screen as the author
+    // drew it.
+    TBackdrop Backdrop = TBackdrop::None;
+    bool Outline = false;
 };
 
 // What the player holds beside the story: its names, its program folder, the

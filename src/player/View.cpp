@@ -12,19 +12,20 @@ TView TPlayer::View() const
     // The previous page and the history put a page of the past on screen:
     // it takes no answer and no bookmark.
     const bool past = history || PrevShown;
+    const bool band = Reading.Backdrop != TBackdrop::None;
     QRgb colour = kPageColor;
     if (history) {
         const THistoryPage& page = Reading.History[static_cast<size_t>(Reading.HistoryShown)];
         for (size_t i = 0; i < 10; ++i) v.Lines[i].Caption = page.Lines[i];
         v.Speaker.Caption = page.Speaker;
-        colour = kHistoryColor;
+        colour = band ? kHistoryColorOnBand : kHistoryColor;
         v.HistoryPlace.Caption = Utf8ToSjis("履歴　" + std::to_string(Reading.HistoryShown + 1) + "／" +
                                             std::to_string(Reading.History.size()));
         if (!page.Answer.empty()) v.HistoryAnswer.Caption = Utf8ToSjis("選んだ答え　") + page.Answer;
     } else if (PrevShown) {
         for (size_t i = 0; i < 10; ++i) v.Lines[i].Caption = PrevPageCovered ? Page[i] : PrevPageText[i];
         v.Speaker.Caption = PrevPageSpeaker;
-        colour = kPreviousPageColor;
+        colour = band ? kPreviousPageColorOnBand : kPreviousPageColor;
     } else {
         for (size_t i = 0; i < 10; ++i) v.Lines[i].Caption = Page[i];
         v.Speaker.Caption = Speaker;
@@ -43,7 +44,7 @@ TView TPlayer::View() const
     for (size_t i = 0; i < 3; ++i) {
         TLabelState& a = v.Answers[i];
         a.Caption = AnswerCaptions[i];
-        a.Color = kAnswerColor;
+        a.Color = band ? kAnswerColorOnBand : kAnswerColor;
         a.Visible = a.Enabled = answers && (i < 2 || AnswerLabelC != "nothing");
     }
     v.SaveEnabled = v.LoadEnabled = BookmarksOn && !past;

@@ -33,3 +33,10 @@ constexpr QRgb kPageColor = qRgb(255, 255, 255);
 constexpr QRgb kPreviousPageColor = qRgb(192, 192, 192);
 constexpr QRgb kHistoryColor = qRgb(176, 208, 255);
 constexpr QRgb kAnswerColor = qRgb(128, 128, 128);
+// The same on the reader's band behind the text (widgets/TextBackdrop.h):
+// each keeps at least 4.5:1 (WCAG) against the lightest the band can be, the
+// lighter band over pure white; the page's white keeps 6.4:1 there. An answer
+// not under the pointer takes the answers' colour; the one under it stays white.
+constexpr QRgb kPreviousPageColorOnBand = qRgb(224, 224, 224);
+constexpr QRgb kHistoryColorOnBand = qRgb(200, 224, 255);
+constexpr QRgb kAnswerColorOnBand = qRgb(224, 224, 224);

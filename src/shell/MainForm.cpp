@@ -97,6 +97,8 @@ void TMainForm::CreateComponents()
     Gamen = new TImage(MainPanel);
     Gamen->setGeometry(0, 0, 480, 360);
     Gamen->setMouseTracking(true);
+    TextBackdrop = new TTextBackdrop(MainPanel);
+    TextBackdrop->setGeometry(0, 0, 640, 480);
 
     auto textLine = [this](int n) {
         auto* l = MakeLabel(MainPanel, 60, 50 + 35 * (n - 1), kTextLineWidth, kTextLineHeight);
@@ -154,7 +156,7 @@ void TMainForm::CreateComponents()
         b->SetTransparent(true);
         b->SetAlignment(Qt::AlignHCenter);
         b->setFont(GothicFont(kTextPixelSize, true));
-        b->SetFontColor(QColor(128, 128, 128));
+        SetAnswerColor(b, QColor(128, 128, 128));
         b->Highlight()->SetVisible(false);
         b->Shadow()->SetColor(Qt::black);
         b->SetCaption(Utf8ToSjis(caption));
@@ -170,6 +172,7 @@ void TMainForm::CreateComponents()
     Abtn->OnMouseMove = [this] { AbtnMouseMove(); };
     Bbtn->OnMouseMove = [this] { BbtnMouseMove(); };
     Cbtn->OnMouseMove = [this] { CbtnMouseMove(); };
+    TextBackdrop->SetLabels({ShadowLabels.begin(), ShadowLabels.end()}, {HitoNamaeLabel, Abtn, Bbtn, Cbtn});
 
     // Above the panel, shown only while the window is not 1:1.
     StageView = new TStageView(this, MainPanel, Gamen);
@@ -307,6 +310,7 @@ void TMainForm::SyncView()
     // A choice that has gone takes its highlight with it: Enter at the next
     // one takes nothing until an answer is lit again.
     if (Abtn->isHidden()) answerHighlight_ = 0;
+    ShowTextLook();
     if ((!Player.WaitingForClick() || Scheduler->Busy()) && !WaitMark->isHidden()) {
         WaitMark->setVisible(false);
         LogEvent(QStringLiteral("mark off"));
@@ -379,6 +383,7 @@ void TMainForm::PaintText()
         StageView->repaint();
         return;
     }
+    TextBackdrop->RepaintChanged();
     HitoNamaeLabel->repaint();
     for (TShadowLabel* l : ShadowLabels) l->repaint();
     // A hidden label paints nothing; what lay under it must be drawn now.

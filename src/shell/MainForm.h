@@ -21,6 +21,7 @@
 #include "shell/Platform.h"
 #include "widgets/Image.h"
 #include "widgets/ShadowLabel.h"
+#include "widgets/TextBackdrop.h"
 
 class TChangeDisplay;
 class TRunScheduler;
@@ -51,6 +52,9 @@ public:
     // ---- Components ---------------------------------------------------
     QWidget* MainPanel = nullptr;
     TImage* Gamen = nullptr;
+    // The reader's band behind the text, over the picture and under the
+    // labels; it paints nothing unless the reader chose a band.
+    TTextBackdrop* TextBackdrop = nullptr;
     std::array<TShadowLabel*, 10> ShadowLabels{};  // ShadowLabel1 ... ShadowLabel10
     TShadowLabel* HitoNamaeLabel = nullptr;
     TShadowLabel* Mbtn = nullptr;
@@ -86,6 +90,9 @@ public:
     std::array<QAction*, 3> AutoSpeedItems{};
     std::array<QAction*, 6> MusicVolumeItems{};  // mute, 1 ... 5
     std::array<QAction*, 6> SoundVolumeItems{};
+    // 文字の背景: none, light and dark band, then the outline.
+    std::array<QAction*, 3> BackdropItems{};
+    QAction* OutlineItem = nullptr;
 
     // The click-wait mark: blinks after the last text line while the story
     // waits for a click, once the reader has been given a moment.
@@ -209,6 +216,12 @@ public:
     void ApplyVolumes();
     // The preferences' menu items show the player's values.
     void ShowPreferences();
+    // An answer button takes the colour the pointer gives it (grey, silver or
+    // white); on the reader's band it is shown lighter, and the colour given
+    // comes back when the band goes.
+    void SetAnswerColor(TShadowLabel* button, const QColor& color);
+    // The reader's band and outline on the components.
+    void ShowTextLook();
     // Auto mode's delays before a page's own time: fast, normal, slow.
     static constexpr int kAutoDelays[3] = {700, 1500, 3000};
     // Draws the title screen on Gamen.

@@ -151,6 +151,26 @@ void TMainForm::CreateReadingMenu()
     };
     volumeMenu("音楽の音量", MusicVolumeItems, &TReadingState::MusicVolume);
     volumeMenu("効果音の音量", SoundVolumeItems, &TReadingState::SoundVolume);
+
+    QMenu* look = settings->addMenu(QStringLiteral("文字の背景"));
+    auto* lookGroup = new QActionGroup(this);
+    const char* const levels[] = {"なし", "薄く", "濃く"};
+    for (size_t i = 0; i < 3; ++i) {
+        BackdropItems[i] = Item(this, look, levels[i], {}, [this, i] {
+            Player.Reading.Backdrop = static_cast<TBackdrop>(i);
+            SavePreferences();
+            SyncView();
+        });
+        BackdropItems[i]->setCheckable(true);
+        lookGroup->addAction(BackdropItems[i]);
+    }
+    look->addSeparator();
+    OutlineItem = Item(this, look, "縁取り", {}, [this] {
+        Player.Reading.Outline = OutlineItem->isChecked();
+        SavePreferences();
+        SyncView();
+    });
+    OutlineItem->setCheckable(true);
     ShowPreferences();
 }
 
@@ -161,6 +181,30 @@ void TMainForm::ShowPreferences()
     for (size_t i = 0; i < 3; ++i) AutoSpeedItems[i]->setChecked(r.AutoDelay == kAutoDelays[i]);
     MusicVolumeItems[static_cast<size_t>(std::clamp(r.MusicVolume, 0, 5))]->setChecked(true);
     SoundVolumeItems[static_cast<size_t>(std::clamp(r.SoundVolume, 0, 5))]->setChecked(true);
+    BackdropItems[static_cast<size_t>(std::clamp(static_cast<int>(r.Backdrop), 0, 2))]->setChecked(true);
+    OutlineItem->setChecked(r.Outline);
+}
+
+namespace {
+// The colour the pointer gave an answer button, kept beside the colour shown.
+const char* const kGivenColor = "qorixGivenColor";
+} // namespace
+
+void TMainForm::SetAnswerColor(TShadowLabel* button, const QColor& color)
+{
+    button->setProperty(kGivenColor, color);
+    const bool band = Player.Reading.Backdrop != TBackdrop::None;
+    button->SetFontColor(band && color != QColor(Qt::white) ? QColor::fromRgb(kAnswerColorOnBand) : color);
+}
+
+void TMainForm::ShowTextLook()
+{
+    const TReadingState& r = Player.Reading;
+    TextBackdrop->SetLevel(r.Backdrop);
+    for (TShadowLabel* l : ShadowLabels) l->SetOutline(r.Outline);
+    for (TShadowLabel* l : {HitoNamaeLabel, Abtn, Bbtn, Cbtn, WaitMark}) l->SetOutline(r.Outline);
+    for (TShadowLabel* b : {Abtn, Bbtn, Cbtn}) SetAnswerColor(b, b->property(kGivenColor).value<QColor>());
+    TextBackdrop->Refresh();
 }
 
 bool TMainForm::ItemUsable(QAction* item) const
@@ -177,23 +221,23 @@ bool TMainForm::ItemUsable(QAction* item) const
 
 void TMainForm::MbtnMouseMove()
 {
-    for (TShadowLabel* b : {Abtn, Bbtn, Cbtn}) b->SetFontColor(QColor(192, 192, 192));
+    for (TShadowLabel* b : {Abtn, Bbtn, Cbtn}) SetAnswerColor(b, QColor(192, 192, 192));
     answerHighlight_ = 0;
 }
 
 void TMainForm::AbtnMouseMove()
 {
-    Abtn->SetFontColor(Qt::white);
+    SetAnswerColor(Abtn, Qt::white);
     answerHighlight_ = 1;
 }
 void TMainForm::BbtnMouseMove()
 {
-    Bbtn->SetFontColor(Qt::white);
+    SetAnswerColor(Bbtn, Qt::white);
     answerHighlight_ = 2;
 }
 void TMainForm::CbtnMouseMove()
 {
-    Cbtn->SetFontColor(Qt::white);
+    SetAnswerColor(Cbtn, Qt::white);
     answerHighlight_ = 3;
 }
 
@@ -240,7 +284,8 @@ void TMainForm::FollowPointer()
     // first colour; after that they light as the pointer now lies over
     // them, for a resize moves them under it.
     const QColor first(128, 128, 128);
-    if (Abtn->FontColor() == first && Bbtn->FontColor() == first && Cbtn->FontColor() == first) return;
+    const auto given = [](const TShadowLabel* b) { return b->property(kGivenColor).value<QColor>(); };
+    if (given(Abtn) == first && given(Bbtn) == first && given(Cbtn) == first) return;
     const QPoint inWindow = mapFromGlobal(QCursor::pos());
     if (!rect().contains(inWindow)) return;
     const QPointF onStage = Scaled() ? StageView->ToStage(StageView->mapFrom(this, QPointF(inWindow)))

@@ -10,6 +10,7 @@
 
 #include "widgets/Image.h"
 #include "widgets/ShadowLabel.h"
+#include "widgets/TextBackdrop.h"
 
 QRect FitStage(const QSize& area, const QSize& stage)
 {
@@ -86,6 +87,13 @@ void TStageView::PaintTo(QPainter& p)
             p.drawImage(QRectF(target.topLeft(), QSizeF(shown.width() * sx, shown.height() * sy)), picture,
                         QRectF(QPointF(0, 0), QSizeF(shown)));
             p.restore();
+        } else if (auto* backdrop = dynamic_cast<TTextBackdrop*>(w)) {
+            // A few translucent rectangles: painted anew at the output's scale.
+            p.save();
+            p.translate(stage.x() + g.x() * sx, stage.y() + g.y() * sy);
+            p.scale(sx, sy);
+            backdrop->PaintTo(p);
+            p.restore();
         } else if (auto* label = dynamic_cast<TShadowLabel*>(w)) {
             // The label's own painting under the scale, rasterised at the
             // output's device pixels: the glyphs are laid out as at 1:1.
@@ -111,7 +119,7 @@ QByteArray LabelKey(TShadowLabel* l, qreal sx, qreal sy, qreal dpr)
     QByteArray key;
     QDataStream s(&key, QIODevice::WriteOnly);
     s << QByteArray::fromStdString(l->Caption()) << l->FontColor().rgba() << l->Color().rgba() << l->Transparent()
-      << int(l->Alignment()) << l->WordWrap() << l->ShowAccelChar() << l->Enabled() << l->font().key() << l->size()
+      << int(l->Alignment()) << l->Outline() << l->WordWrap() << l->ShowAccelChar() << l->Enabled() << l->font().key() << l->size()
       << sx << sy << dpr;
     for (TShadow* t : {l->Shadow(), l->Highlight()})
         s << t->Visible() << t->Color().rgba() << t->OffsetLeft() << t->OffsetTop();

@@ -15,6 +15,9 @@ const QString kAskSkipUnread = QStringLiteral("reading/askBeforeSkippingUnread")
 const QString kAutoDelay = QStringLiteral("reading/autoDelay");
 const QString kMusicVolume = QStringLiteral("volume/music");
 const QString kSoundVolume = QStringLiteral("volume/sound");
+// 0 none, 1 the light band, 2 the dark one.
+const QString kBackdrop = QStringLiteral("text/backdrop");
+const QString kOutline = QStringLiteral("text/outline");
 // How long the story has waited before the click-wait mark shows, in ms;
 // set by hand only.
 const QString kMarkDelay = QStringLiteral("reading/markDelay");
@@ -58,9 +61,12 @@ void TMainForm::LoadPreferences()
     r.AutoDelay = std::clamp(s.value(kAutoDelay, r.AutoDelay).toInt(), kAutoDelays[0], kAutoDelays[2]);
     r.MusicVolume = std::clamp(s.value(kMusicVolume, 5).toInt(), 0, 5);
     r.SoundVolume = std::clamp(s.value(kSoundVolume, 5).toInt(), 0, 5);
+    r.Backdrop = static_cast<TBackdrop>(std::clamp(s.value(kBackdrop, 0).toInt(), 0, 2));
+    r.Outline = s.value(kOutline, false).toBool();
     MarkDelayMs = std::clamp(s.value(kMarkDelay, MarkDelayMs).toInt(), 0, 3600000);
     ShowPreferences();
     ApplyVolumes();
+    ShowTextLook();
 }
 
 void TMainForm::SavePreferences()
@@ -74,6 +80,8 @@ void TMainForm::SavePreferences()
     s.setValue(kAutoDelay, r.AutoDelay);
     s.setValue(kMusicVolume, r.MusicVolume);
     s.setValue(kSoundVolume, r.SoundVolume);
+    s.setValue(kBackdrop, static_cast<int>(r.Backdrop));
+    s.setValue(kOutline, r.Outline);
     s.sync();
 }
 

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <cmath>
 
 #include "base/Sjis.h"
 
@@ -87,6 +88,13 @@ void TShadowLabel::SetTransparent(bool on)
 {
     transparent_ = on;
     setAttribute(Qt::WA_TranslucentBackground, on);
+    update();
+}
+
+void TShadowLabel::SetOutline(bool on)
+{
+    if (on == outline_) return;
+    outline_ = on;
     update();
 }
 
@@ -202,7 +210,15 @@ void TShadowLabel::PaintTo(QPainter& p)
         highlightColor = QColor(255, 255, 255);
         textColor = QColor(128, 128, 128);
     }
-    if (shadow_.Visible()) {
+    if (shadow_.Visible() && outline_) {
+        // Sixteen copies on a circle two pixels wide close the gaps that
+        // eight would leave at the corners of a bold stroke.
+        p.setPen(shadowColor);
+        for (int i = 0; i < 16; ++i) {
+            const qreal a = i * 3.14159265358979 / 8;
+            p.drawText(QRectF(r).translated(2 * std::cos(a), 2 * std::sin(a)), flags, text);
+        }
+    } else if (shadow_.Visible()) {
         p.setPen(shadowColor);
         p.drawText(rs, flags, text);
     }

@@ -72,6 +72,10 @@ public:
     void SetWordWrap(bool on);
     bool ShowAccelChar() const { return showAccelChar_; }
     void SetShowAccelChar(bool on);
+    // The shadow drawn all around the text (an outline) instead of at its
+    // offset; the reader's choice, the offsets and colours stay as set.
+    bool Outline() const { return outline_; }
+    void SetOutline(bool on);
     bool Transparent() const { return transparent_; }
     void SetTransparent(bool on);
     QColor Color() const { return color_; }
@@ -105,5 +109,6 @@ private:
     bool wordWrap_ = false;
     bool showAccelChar_ = true;
     bool transparent_ = false;
+    bool outline_ = false;
     bool pressed_ = false;
 };

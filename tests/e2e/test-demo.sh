@@ -185,14 +185,15 @@ check "the bookmark holds the pending choice" test "$(save_line 123)" = ABC
 check_same "saving leaves the screen as it was" choice-saved choice-three
 
 # The hill: a fade to the night sky with the MIDI tune, a sub picture, a pan
-# up a tall picture, a tint toward white.
+# up a tall picture, a tint toward white on a cleared page (white text over a
+# picture tinted white could not be read) and back.
 key 1
 key space
 check_screen "answer 1 fades to the hill; the letter is the sub picture" letter
 clicks 4
 settle after-pan
 key space
-check_screen "the tall picture panned up, then tinted toward white" white
+check_screen "the tall picture panned up, tinted toward white and back, then the text" white
 clicks 2
 key 1
 key space

@@ -365,7 +365,12 @@ TEST(ReadingComforts, SaveFileRecentListAndWorkingCopyAreByteIdentical)
         TPlayer& f = *(t.Player = std::make_unique<TPlayer>(t.Stage, t.Music, t.Sound));
         t.Stage.Attach(f);
         f.Start(program);
-        if (comforts) f.Store.Folder = state;
+        if (comforts) {
+            f.Store.Folder = state;
+            // The reader's band and outline: the window's alone.
+            f.Reading.Backdrop = TBackdrop::Dark;
+            f.Reading.Outline = true;
+        }
         WriteTestFile(program + "story/s.snr", kBranching);
         f.ScenarioPath = program + "story/s.snr";
         f.OpenScenario();
@@ -373,6 +378,7 @@ TEST(ReadingComforts, SaveFileRecentListAndWorkingCopyAreByteIdentical)
         // that the comforts take, never one that would advance.
         auto use = [&] {
             if (!comforts) return;
+            (void)f.View();
             f.HistoryBack();
             f.HistoryForward();
             f.PressKey('h');

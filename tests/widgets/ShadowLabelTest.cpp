@@ -195,3 +195,43 @@ TEST(ShadowLabel, AcceleratorsTabsAndEmptyCaptions)
     spaced.SetCaption("ab");
     EXPECT_NE(Render(l), Render(spaced));
 }
+
+// The reader's outline: the shadow's colour all around the text instead of
+// at its offset, so that the text has a dark edge on its upper left too; the
+// shadow's own settings stay, and a hidden shadow draws no outline either.
+TEST(ShadowLabel, OutlineSurroundsTheText)
+{
+    // The first and last row and column where a colour appears.
+    auto extent = [](const QImage& img, QRgb c) {
+        QRect r;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if ((img.pixel(x, y) & 0xFFFFFF) == c) r |= QRect(x, y, 1, 1);
+        return r;
+    };
+    struct Case {
+        const char* name;
+        bool outline, shadowVisible;
+        bool darkLeftAndAbove, darkRightAndBelow;
+    } cases[] = {
+        {"the shadow of old", false, true, false, true},
+        {"outline", true, true, true, true},
+        {"outline with the shadow hidden", true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TShadowLabel l;
+        TextLineSettings(l);
+        l.resize(120, 40);
+        l.SetAlignment(Qt::AlignHCenter);  // room on every side
+        l.SetCaption(Utf8ToSjis("Ｉ"));
+        l.Shadow()->SetVisible(c.shadowVisible);
+        l.SetOutline(c.outline);
+        const QImage img = Render(l);
+        const QRect text = extent(img, 0xFFFFFF), dark = extent(img, 0x000000);
+        ASSERT_FALSE(text.isEmpty());
+        EXPECT_EQ(!dark.isEmpty() && dark.left() < text.left() && dark.top() < text.top(), c.darkLeftAndAbove);
+        EXPECT_EQ(!dark.isEmpty() && dark.right() > text.right() && dark.bottom() > text.bottom(), c.darkRightAndBelow);
+        EXPECT_EQ(l.Shadow()->OffsetLeft(), 2);
+    }
+}

@@ -26,6 +26,17 @@ stars() {
   echo "$s"
 }
 
+# Every picture is drawn in the light of the evening: no colour of it has a
+# channel above 114, so the white text keeps 4.5:1 (WCAG) over any part of it
+# (the test of legibility measures every line of the demo). Colours up to 89
+# stay as drawn; lighter ones are darkened keeping their hue, with a soft knee
+# so that the lights still stand out. The person pictures' magenta key colour
+# is left exact.
+# (ImageMagick 6 reads no variables in -fx reliably: the largest channel is
+# written out each time.)
+m="max(max(u.r,u.g),u.b)"
+evening="(u.r==1&&u.g==0&&u.b==1)||$m<=0.35 ? u : u*(0.35+($m-0.35)*0.15)/$m"
+
 # --- Backgrounds (JPEG) ------------------------------------------------------
 # The classroom at sunset: a wall, a window with the evening sky, a blackboard
 # edge and a row of desks.
@@ -41,14 +52,14 @@ convert -size 640x480 gradient:'#7a5a44'-'#3a2a20' \
   -fill '#8a6a4c' -draw "rectangle 20,330 200,350" -draw "rectangle 440,330 620,350" \
   -fill '#5a4230' -draw "rectangle 30,350 40,420" -draw "rectangle 180,350 190,420" \
   -draw "rectangle 450,350 460,420" -draw "rectangle 600,350 610,420" \
-  -quality 85 room.jpg
+  -fx "$evening" -quality 85 room.jpg
 
 # The night sky over the hill.
 convert -size 640x480 gradient:'#0b1030'-'#283a6e' \
   -fill '#1d2b1d' -draw "ellipse 320,560 520,180 0,360" \
   -fill white -draw "$(stars 70 640 300)" \
   -fill '#fff6c8' -draw "circle 520,90 540,90" \
-  -quality 85 sky.jpg
+  -fx "$evening" -quality 85 sky.jpg
 
 # A tall picture for ".u": the view starts at the bottom (the slope with its
 # street lamps) and travels up to the top (stars and the moon).
@@ -59,7 +70,7 @@ convert -size 640x720 gradient:'#0b1030'-'#4a6aa0' \
   -fill '#b8a07a' -draw "polygon 200,720 440,720 350,420 330,420" \
   -fill '#303030' -draw "rectangle 236,520 240,640" -draw "rectangle 420,480 424,600" \
   -fill '#ffe9a0' -draw "circle 238,516 246,516" -draw "circle 422,476 430,476" \
-  -quality 85 slope-tall.jpg
+  -fx "$evening" -quality 85 slope-tall.jpg
 
 # A wide picture for ".l": the shopping street at dusk, right end first.
 houses=""; roofs=""; lights=""
@@ -81,7 +92,7 @@ done
 convert -size 960x480 gradient:'#f4845f'-'#2a2250' \
   -fill '#1b1630' -draw "$houses" -fill '#2a1f3a' -draw "$roofs" -fill '#ffd166' -draw "$lights" \
   -fill '#3a3050' -draw "rectangle 0,440 960,480" \
-  -quality 85 town-wide.jpg
+  -fx "$evening" -quality 85 town-wide.jpg
 
 # Home in the evening: a wall, the window with the sunset, the front door.
 convert -size 640x480 gradient:'#9a8468'-'#4e4034' \
@@ -92,7 +103,7 @@ convert -size 640x480 gradient:'#9a8468'-'#4e4034' \
   -stroke none -fill '#5a3a22' -draw "rectangle 60,100 220,420" \
   -fill '#c8a060' -draw "circle 195,270 203,270" \
   -fill '#3e3228' -draw "rectangle 0,420 640,480" \
-  -quality 85 home.jpg
+  -fx "$evening" -quality 85 home.jpg
 
 # --- Persons (bitmaps, so the key colour in the corner stays exact) ----------
 # Each person stands in the middle of a 480 x 400 picture whose magenta corner
@@ -111,7 +122,7 @@ face() {
 }
 person() { # file, then drawing commands
   local file=$1; shift
-  eval "convert -size 480x400 xc:'#ff00ff' +antialias $* -type Palette -compress RLE BMP3:$file"
+  eval "convert -size 480x400 xc:'#ff00ff' +antialias $* -fx \"\$evening\" -type Palette -compress RLE BMP3:$file"
 }
 # Akari: long hair with a red ribbon.
 person akari.bmp \
@@ -144,7 +155,7 @@ convert -size 100x100 xc:'#4a5a78' +antialias \
   -fill '#fdf0d5' -draw "rectangle 10,24 90,80" \
   -stroke '#c9b48a' -strokewidth 2 -fill none -draw "polyline 10,24 50,56 90,24" -stroke none \
   -fill '#c1121f' -draw "circle 50,56 50,46" \
-  -type Palette -compress RLE BMP3:letter.bmp
+  -fx "$evening" -type Palette -compress RLE BMP3:letter.bmp
 
 # --- Music and sounds --------------------------------------------------------
 # The classroom loop: eight plucked notes, eight seconds (WAV).
