@@ -324,6 +324,7 @@ void TMainForm::SyncView()
     AutoItem->setEnabled(open);
     AutoItem->setChecked(Player.Reading.AutoOn);
     HideItem->setEnabled(open);
+    ReloadItem->setEnabled(open);
     HistoryItem->setEnabled(Player.Reading.History.size() > 1 && !Player.PrevShown);
     QAction* const saves[] = {Save1, Save2, Save3};
     QAction* const loads[] = {Load1, Load2, Load3};
