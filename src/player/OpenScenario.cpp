@@ -114,7 +114,17 @@ void TPlayer::StartAt(const TStartPlace& place)
         Advance();
         return;
     }
-    if (!lines.empty()) LineCursor = lines.front();
+    if (!lines.empty()) {
+        // Nothing is on the page yet: a label does nothing, and a wait put in
+        // for the line after it (a jump's, a test's) has nothing to wait for.
+        int at = lines.front();
+        const TScript& s = *Script;
+        while (at + 1 < s.Count() &&
+               (s.Line(at).substr(0, 2) == "**" ||
+                ((s.Line(at) == ".w" || s.Line(at) == ".d") && s.AuthorLine(at) == s.AuthorLine(at + 1))))
+            ++at;
+        LineCursor = at;
+    }
     CanAdvance = true;
     Advance();
 }

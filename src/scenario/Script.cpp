@@ -51,7 +51,9 @@ std::vector<int> LinesNamedBy(const TScript& script, const std::string& place)
     const std::string name = Utf8ToSjis(place.rfind("**", 0) == 0 ? place.substr(2) : place);
     if (name.empty()) return lines;
     const int found = script.FindLabel(name, 0);
+    // A jump goes on past the label's own line.
     if (found >= 0) lines.push_back(found);
+    if (found >= 0 && found + 1 < n) lines.push_back(found + 1);
     return lines;
 }
 

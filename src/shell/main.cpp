@@ -130,7 +130,8 @@ int main(int argc, char** argv)
     if (argc > 1 && std::string(argv[1]) == "--headless") return Headless(argc, argv);
     if (argc > 1 && std::string(argv[1]) == "--check") return Check(argc, argv);
     if (argc > 1 && std::string(argv[1]) == "--explore") return Explore(argc, argv);
-    if (argc > 1 && std::string(argv[1]) == "--stats") return Report(argc, argv, RunStats);
+    if (argc > 1 && std::string(argv[1]) == "--stats")
+        return Report(argc, argv, [](const std::string& f, std::ostream& o, std::ostream& e) { return RunStats(f, o, e); });
     if (argc > 1 && std::string(argv[1]) == "--graph") return Report(argc, argv, RunGraph);
     QApplication app(argc, argv);
     try {

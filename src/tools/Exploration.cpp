@@ -64,6 +64,10 @@ public:
             g_.Bounded = true;
             return -1;
         }
+        // The page's text never decides where the story goes (SameCourse);
+        // its next free line does, and is kept.
+        place.TextCaptions = {};
+        place.SpeakerCaption.clear();
         g_.States.push_back({std::move(place), p_.GlobalFlags, {}, false});
         g_.Parent.push_back(parent);
         g_.ParentEdge.push_back(edge);
@@ -259,6 +263,8 @@ bool ExploreScenario(const std::string& path, const ExploreOptions& options, Exp
     // file is left as it is.
     p.SaveFile.Lines.Clear();
     p.CanAdvance = true;
+    // Where the story goes never depends on the picture's pixels.
+    p.Screen.PicturesUnseen = true;
 
     Explorer x(p, options, g);
     p.OnLine = [&x](int i) { x.OnLine(i); };

@@ -28,11 +28,12 @@ std::string Figures(long long characters, long long pages)
 
 } // namespace
 
-int RunStats(const std::string& path, std::ostream& out, std::ostream& err)
+int RunStats(const std::string& path, std::ostream& out, std::ostream& err, size_t maxStates)
 {
     ExploreGraph g;
     ExploreOptions options;
     options.Progress = &err;
+    options.MaxStates = maxStates;
     std::string error;
     if (!ExploreScenario(path, options, g, error)) {
         err << "qorix: " << error << '\n';

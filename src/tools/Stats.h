@@ -12,4 +12,4 @@ constexpr int kCharactersPerMinute = 500;
 
 // 0 when every path was followed, 2 when the bound cut the search short (the
 // figures then cover the paths found) or the scenario cannot be read.
-int RunStats(const std::string& path, std::ostream& out, std::ostream& err);
+int RunStats(const std::string& path, std::ostream& out, std::ostream& err, size_t maxStates = 20000);

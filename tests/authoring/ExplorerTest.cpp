@@ -58,7 +58,8 @@ TEST(Explore, GlobalFlagsMakeASecondReadingAndTheBoundIsKept)
     EXPECT_NE(report.find(":10: ending\n"), std::string::npos) << report;
     EXPECT_EQ(status, 0);
     const std::string bounded = Explore(folder + "again.snr", &status, 1);
-    EXPECT_NE(bounded.find("bound reached"), std::string::npos) << bounded;
+    EXPECT_NE(bounded.find("(bound of 1 reached: the search is not complete)"), std::string::npos) << bounded;
+    EXPECT_EQ(status, 2);
 }
 
 TEST(Explore, TheDemoEndsCleanlyAlongEveryPath)
@@ -115,7 +116,9 @@ TEST(Explore, AtTheBoundTheReportIsALowerBoundAndCallsNothingReachableUnreachabl
     EXPECT_GT(dead, unreachable);
     EXPECT_LT(dead, notReached);
     const size_t secret = report.find(": the secret ending\n");
-    if (secret != std::string::npos) EXPECT_GT(secret, notReached) << report;
+    if (secret != std::string::npos) {
+        EXPECT_GT(secret, notReached) << report;
+    }
     EXPECT_EQ(report.find("traps: 0\n") != std::string::npos, true) << report;
     // The same in JSON, with its codes.
     std::ostringstream out, err;
@@ -208,8 +211,9 @@ TEST(Explore, PathToGivesInputsThatHeadlessPlaysToTheLine)
         const char* inputs;  // the lines --path-to prints
         const char* shown;   // what the transcript then shows
     } cases[] = {
-        {"26", "b\nb\n", "| the deep line"},
-        {"deep", "b\nb\n", "| the deep line"},
+        // The jump waits for a click first (a wait is put in before it).
+        {"26", "b\nb\nclick\n", "| the deep line"},
+        {"deep", "b\nb\nclick\n", "| the deep line"},
         {"8", "a\n", "| left page"},
     };
     for (const Case& c : cases) {

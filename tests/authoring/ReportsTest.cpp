@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 
 #include "common/Doubles.h"
@@ -44,8 +47,31 @@ TEST(Stats, SaysWhenTheBoundCutTheSearchShort)
     story += "end\n.w\n.e\n";
     WriteTestFile(folder + "many.snr", story);
     std::ostringstream out, err;
-    EXPECT_EQ(RunStats(folder + "many.snr", out, err), 2);
+    EXPECT_EQ(RunStats(folder + "many.snr", out, err, 300), 2);
     EXPECT_NE(out.str().find("the search reached its bound"), std::string::npos) << out.str();
+}
+
+// The graph as its reader sees it: each edge as "from -> to (caption)", the
+// nodes by their shape and label, whatever their ids.
+std::set<std::string> GraphEdges(const std::string& dot)
+{
+    std::map<std::string, std::string> nodes{{"start", "start"}};
+    std::set<std::string> edges;
+    std::istringstream in(dot);
+    const std::regex node(R"re(  (n\d+) \[shape=(\w+), label="(.*)"\];)re");
+    const std::regex edge(R"re(  (\w+) -> (\w+)(?: \[label="(.*)"\])?;)re");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    for (const std::string& l : lines) {
+        std::smatch m;
+        if (std::regex_match(l, m, node)) nodes[m[1]] = m[2].str() + " " + std::regex_replace(m[3].str(), std::regex(R"(\\n)"), " ");
+    }
+    for (const std::string& l : lines) {
+        std::smatch m;
+        if (std::regex_match(l, m, edge))
+            edges.insert(nodes[m[1]] + " -> " + nodes[m[2]] + (m[3].matched ? " (" + m[3].str() + ")" : ""));
+    }
+    return edges;
 }
 
 // The graph: one node per label, choice, test and ending the story can come
@@ -59,23 +85,19 @@ TEST(Graph, DrawsLabelsChoicesTestsAndEndingsWithTheirEdges)
     std::ostringstream out, err;
     ASSERT_EQ(RunGraph(folder + "g.snr", out, err), 0) << err.str();
     const std::string dot = out.str();
-    for (const char* want : {
-             "digraph \"G \\\"quoted\\\"\" {\n",
-             "  n2 [shape=diamond, label=\"choice\\nline 3\"];\n",
-             "  start -> n2;\n",
-             "  n6 [shape=box, label=\"**more\\nline 7\"];\n",
-             "  n2 -> n6 [label=\"A go on\"];\n",
-             "  n2 -> n11 [label=\"B stop\"];\n",
-             "  n7 [shape=hexagon, label=\".! f01\\nline 8\"];\n",
-             "  n6 -> n7;\n",
-             "  n7 -> n11 [label=\"on\"];\n",
-             // Off goes on past the test's lines, through the text, into the label.
-             "  n7 -> n11 [label=\"off\"];\n",
-             "  n14 [shape=doubleoctagon, label=\"ending\\nline 15\"];\n",
-             "  n11 -> n14;\n",
-         })
-        EXPECT_NE(dot.find(want), std::string::npos) << want << "\n" << dot;
+    EXPECT_EQ(dot.rfind("digraph \"G \\\"quoted\\\"\" {\n", 0), 0u) << dot;
     EXPECT_EQ(dot.substr(dot.size() - 2), "}\n");
+    EXPECT_EQ(GraphEdges(dot), (std::set<std::string>{
+                                   "start -> diamond choice line 3",
+                                   "diamond choice line 3 -> box **more line 7 (A go on)",
+                                   "diamond choice line 3 -> box **end line 12 (B stop)",
+                                   "box **more line 7 -> hexagon .! f01 line 8",
+                                   "hexagon .! f01 line 8 -> box **end line 12 (on)",
+                                   // Off goes on past the test's lines, through the text, into the label.
+                                   "hexagon .! f01 line 8 -> box **end line 12 (off)",
+                                   "box **end line 12 -> doubleoctagon ending line 15",
+                               }))
+        << dot;
     std::ostringstream none, noneErr;
     EXPECT_EQ(RunGraph(folder + "missing.snr", none, noneErr), 2);
     EXPECT_NE(noneErr.str().find("does not exist"), std::string::npos);
@@ -107,8 +129,10 @@ TEST(HeadlessStatus, IsOneAfterAnErrorBoxAndMusicThatCannotBeDecodedIsOne)
         WriteTestFile(folder + "h.snr", c.scenario);
         std::ostringstream out, err;
         EXPECT_EQ(RunHeadless(folder + "h.snr", c.inputs, out, err), c.status) << out.str();
-        if (c.box) EXPECT_NE(out.str().find(c.box), std::string::npos) << out.str();
-        else EXPECT_EQ(out.str().find("box "), std::string::npos) << out.str();
+        std::string t = out.str();
+        for (size_t at; (at = t.find(folder)) != std::string::npos;) t.erase(at, folder.size());
+        if (c.box) EXPECT_NE(t.find(c.box), std::string::npos) << t;
+        else EXPECT_EQ(t.find("box "), std::string::npos) << t;
     }
 }
 

@@ -7,8 +7,11 @@
 
 namespace {
 
+// A test after ".. nothing" is taken at once; one without it waits and turns
+// the page first (a wait put in), which a start there has no page for.
 const char* const kStory =
-    "Start\nfirst text\n.w\n**scene2\n.! f01\n.. yes\n.. nothing\nflag off\n.w\n.e\n**yes\nflag on\n.w\n.e\n";
+    "Start\nfirst text\n.w\n**scene2\n.. nothing\n.! f01\n.. yes\n.. nothing\nflag off\n.w\n.e\n**yes\nflag on\n.w\n.e\n"
+    "**direct\n.! f01\n.. yes\n.. nothing\ndirect off\n.w\n.e\n";
 
 struct Opened {
     TestPlayer T;
@@ -46,8 +49,10 @@ TEST(StartAt, BeginsAtALabelOrALineWithTheFlagsGiven)
         {"the first line", std::nullopt, "first text", 0},
         {"a label, its flag on", At("scene2", {{"f01", true}}), "flag on", 0},
         {"a label written with its stars", At("**scene2"), "flag off", 0},
-        {"an author's line", At("8"), "flag off", 0},
-        {"a line after the test, the flag on all the same", At("12", {{"f01", true}}), "flag on", 0},
+        {"an author's line", At("9"), "flag off", 0},
+        {"a line after the test, the flag on all the same", At("13", {{"f01", true}}), "flag on", 0},
+        {"a label before a test that waits", At("direct", {{"f01", true}}), "flag on", 0},
+        {"the same, the flag off", At("direct"), "direct off", 0},
         {"a place the story does not have", At("nowhere"), "first text", 1},
         {"a line past the end", At("999"), "first text", 1},
     };
@@ -67,8 +72,8 @@ TEST(StartAt, BeginsAtALabelOrALineWithTheFlagsGiven)
 // the page shows again from its first line, as edited, with the flags kept.
 TEST(Reload, ShowsThePageOnScreenAgainAsEditedWithTheFlagsKept)
 {
-    Opened o("Reload\nintro\n.w\n.d\n.f f02 on\n**scene\nold one\n.w\nold two\n.w\n.! f02\n.. on\n.. nothing\noff\n.w\n.e\n"
-             "**on\nflag kept\n.w\n.e\n");
+    Opened o("Reload\nintro\n.w\n.d\n.f f02 on\n**scene\nold one\n.w\nold two\n.w\n.. nothing\n.! f02\n.. on\n.. nothing\noff\n"
+             ".w\n.e\n**on\nflag kept\n.w\n.e\n");
     o.Open();
     TPlayer& p = *o.T.Player;
     p.UnlockInput();
@@ -79,7 +84,7 @@ TEST(Reload, ShowsThePageOnScreenAgainAsEditedWithTheFlagsKept)
     ASSERT_EQ(p.View().Lines[1].Caption, "old two");
     // Lines added above the label and the page's first line changed.
     WriteTestFile(o.Path, "Reload\nintro\nmore intro\n.w\n.w\n.d\n.f f02 on\n**scene\nnew one\n.w\nold two\n.w\n"
-                          ".! f02\n.. on\n.. nothing\noff\n.w\n.e\n**on\nflag kept\n.w\n.e\n");
+                          ".. nothing\n.! f02\n.. on\n.. nothing\noff\n.w\n.e\n**on\nflag kept\n.w\n.e\n");
     p.ReloadScenario();
     EXPECT_EQ(o.First(), "new one");
     EXPECT_EQ(p.View().Lines[1].Caption, "");  // the page stops at its first wait again
@@ -88,8 +93,8 @@ TEST(Reload, ShowsThePageOnScreenAgainAsEditedWithTheFlagsKept)
         p.UnlockInput();
         p.Advance();
     }
-    EXPECT_EQ(o.First(), "new one");
-    EXPECT_EQ(p.View().Lines[2].Caption, "flag kept");
+    // The jump to the label turns the page.
+    EXPECT_EQ(o.First(), "flag kept");
     // A file that lost the place starts again from its top.
     WriteTestFile(o.Path, "Short\nonly\n.w\n.e\n");
     p.ReloadScenario();
