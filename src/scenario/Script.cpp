@@ -84,6 +84,10 @@ int PlaceOfAnchor(const TScript& script, const TLineAnchor& anchor)
         if (label >= 0) target = script.AuthorLine(label) + anchor.Offset;
     }
     for (int i = 0; i < script.Count(); ++i)
-        if (script.AuthorLine(i) >= target) return i;
+        if (script.AuthorLine(i) >= target) {
+            // A wait put in before the line takes the line's number; the place is the line.
+            while (i + 1 < script.Count() && script.Line(i) == ".w" && script.AuthorLine(i + 1) == script.AuthorLine(i)) ++i;
+            return i;
+        }
     return -1;
 }

@@ -100,7 +100,7 @@ void TMainForm::CreateReadingMenu()
     HistoryItem = Item(this, PopupMenu, "履歴（ホイール、PageUp）", {}, command(&HistoryItem, [this] { Player.HistoryBack(); }));
     for (QAction* a : {SkipItem, AutoItem, HideItem, HistoryItem}) a->setEnabled(false);
     // For the author who edits the scenario beside the window.
-    ReloadItem = Item(this, PopupMenu, "シナリオを読み直す（F5）", QKeySequence(Qt::Key_F5),
+    ReloadItem = Item(this, PopupMenu, "シナリオを読み直す", QKeySequence(Qt::Key_F5),
                       command(&ReloadItem, [this] { Player.ReloadScenario(); }));
     ReloadItem->setEnabled(false);
 

@@ -95,6 +95,15 @@ TEST(Reload, ShowsThePageOnScreenAgainAsEditedWithTheFlagsKept)
     }
     // The jump to the label turns the page.
     EXPECT_EQ(o.First(), "flag kept");
+    // A page that begins with a paragraph (a wait is put in before it) is
+    // shown again from the paragraph, not from its wait.
+    WriteTestFile(o.Path, "Para\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n\x81\x75quoted\x81\x76\n.w\n.e\n");
+    p.ReloadScenario();
+    p.UnlockInput();
+    p.Advance();
+    ASSERT_EQ(o.First(), "\x81\x75quoted\x81\x76");
+    p.ReloadScenario();
+    EXPECT_EQ(o.First(), "\x81\x75quoted\x81\x76");
     // A file that lost the place starts again from its top.
     WriteTestFile(o.Path, "Short\nonly\n.w\n.e\n");
     p.ReloadScenario();
