@@ -74,6 +74,7 @@ void TStory::RunLines()
                 TurnPage();
                 ClearPage();
             }
+            if (TextLineIndex == 0) PageStartCursor = LineCursor;
             Page[static_cast<size_t>(TextLineIndex)] = std::string(line);
             ++TextLineIndex;
             host_.LineShown(LineCursor);

@@ -52,6 +52,9 @@ public:
     int LineCursor = 0;
     int TextLineIndex = 0;  // the next free line of the page
     int TextLineCount = 0;  // lines on a page
+    // The line of the first text on the page; -1 when not known (a place put
+    // in force). Reading the scenario again shows the page again from there.
+    int PageStartCursor = -1;
     bool CanAdvance = false;  // a click reads on; false while a choice waits
     std::array<unsigned char, 50> StoryFlags{};
     TGlobalFlags GlobalFlags{};

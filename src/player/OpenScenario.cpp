@@ -3,9 +3,11 @@
 
 
 #include <optional>
+#include <utility>
 
 #include "base/Errors.h"
 #include "base/Paths.h"
+#include "interp/FlagName.h"
 #include "scenario/Loading.h"
 #include "player/Player.h"
 
@@ -29,6 +31,8 @@ void EnterNoScenario(TPlayer& f)
 
 void TPlayer::OpenScenario()
 {
+    // Taken now, so a failed open leaves none for the next one.
+    std::optional<TStartPlace> start = std::exchange(StartPlace, std::nullopt);
     // The story read so far keeps its read lines; the next one starts with
     // an empty history and the reader's modes off.
     Guarded([this] { SaveReadLines(); });
@@ -47,7 +51,7 @@ void TPlayer::OpenScenario()
     ResetPlayer();
     Script = TScript::FromLines(std::vector<std::string>());
     if (!FileExists(ScenarioPath)) {
-        ShowMessage("このシナリオファイルは存在しません");
+        ShowError("このシナリオファイルは存在しません");
         EnterNoScenario(*this);
         return;
     }
@@ -72,7 +76,71 @@ void TPlayer::OpenScenario()
     Guarded([this] { OpenReadingState(); });
     BookmarksOn = true;
     stage_.Changed();
+    if (start) StartAt(*start);
+    else Advance();
+}
+
+void TPlayer::StartAt(const TStartPlace& place)
+{
+    if (place.Kept) {
+        GlobalFlags = place.Global;
+        TStoryPosition p = *place.Kept;
+        const int line = PlaceOfAnchor(*Script, place.Anchor);
+        if (line < 0) {
+            // The file lost the place: the story starts again from its top.
+            Advance();
+            return;
+        }
+        p.LineCursor = line;
+        if (place.FromPageStart) {
+            p.TextCaptions = {};
+            p.TextLineIndex = 0;
+            p.CanAdvance = true;
+        }
+        PutInForce(p);
+        if (place.FromPageStart) {
+            UnlockInput();
+            Advance();
+        }
+        return;
+    }
+    for (const auto& [name, on] : place.Flags) {
+        const TFlagName flag = ParseFlagName(name);
+        if (!flag.Valid()) throw EConvertError(name + ": フラグの名前ではありません");
+        unsigned char* set = flag.Set == TFlagSet::Story ? StoryFlags.data() : GlobalFlags.data();
+        set[*flag.Number] = on ? 1 : 0;
+    }
+    const std::vector<int> lines = LinesNamedBy(*Script, place.At);
+    if (!place.At.empty() && lines.empty()) {
+        ShowError(place.At + ": この行もラベルもシナリオにありません");
+        Advance();
+        return;
+    }
+    if (!lines.empty()) {
+        // Nothing is on the page yet: a label does nothing, and a wait put in
+        // for the line after it (a jump's, a test's) has nothing to wait for.
+        int at = lines.front();
+        const TScript& s = *Script;
+        while (at + 1 < s.Count() &&
+               (s.Line(at).substr(0, 2) == "**" ||
+                ((s.Line(at) == ".w" || s.Line(at) == ".d") && s.AuthorLine(at) == s.AuthorLine(at + 1))))
+            ++at;
+        LineCursor = at;
+    }
+    CanAdvance = true;
     Advance();
+}
+
+void TPlayer::ReloadScenario()
+{
+    if (!ScenarioOpen()) return;
+    TStartPlace place;
+    place.Kept = Position();
+    place.Global = GlobalFlags;
+    place.FromPageStart = PageStartCursor >= 0 && !HistoryOpen() && !PrevShown;
+    place.Anchor = AnchorOf(*Script, place.FromPageStart ? PageStartCursor : LineCursor);
+    StartPlace = std::move(place);
+    OpenScenario();
 }
 
 void TPlayer::LoadScenario()
@@ -123,7 +191,7 @@ void TPlayer::OpenRecent(int n)
 void TPlayer::DropFile(const std::string& path)
 {
     if (!IsScenarioFileName(path)) {
-        ShowMessage(kWrongExtension);
+        ShowError(kWrongExtension);
         return;
     }
     ScenarioPath = path;

@@ -43,12 +43,18 @@ void TPlayer::Guarded(const std::function<void()>& operation)
     try {
         operation();
     } catch (const Exception& e) {
-        ShowMessage(e.Message());
+        ShowError(e.Message());
     } catch (const std::bad_alloc&) {
-        ShowMessage("メモリが足りません");
+        ShowError("メモリが足りません");
     } catch (const std::exception& e) {
-        ShowMessage(e.what());
+        ShowError(e.what());
     }
+}
+
+void TPlayer::ShowError(const std::string& utf8Text)
+{
+    ++ErrorsShown;
+    ShowMessage(utf8Text);
 }
 
 void TPlayer::ShowMessage(const std::string& utf8Text)
@@ -95,6 +101,7 @@ void TPlayer::ResetPlayer()
     PrevShown = false;
     LineCursor = 1;
     TextLineIndex = 0;
+    PageStartCursor = -1;
     ShadeLevel = 3;
     Screen.ResetLayers();
     Screen.Compose();

@@ -44,6 +44,9 @@ public:
     // its text, and the player goes on with the state reached so far.
     void Guarded(const std::function<void()>& operation);
     void ShowMessage(const std::string& utf8Text);
+    // A message box that reports a failure; counted in ErrorsShown.
+    void ShowError(const std::string& utf8Text);
+    int ErrorsShown = 0;
 
     // What the reader sees of the text and what the menu offers now.
     TView View() const;
@@ -166,6 +169,25 @@ public:
 
     // ---- Scenario files (src/scenario) ----------------------------------
     void OpenScenario();
+    // Where the next OpenScenario starts the story instead of its first line.
+    struct TStartPlace {
+        // An author's line or a label (UTF-8); empty: the first line.
+        std::string At;
+        // Flags set before the story starts there ("f01", on).
+        std::vector<std::pair<std::string, bool>> Flags;
+        // Reading the scenario again: the place on screen, put back in force,
+        // with its global flags; the page shown again from its first text
+        // line (or, when that is not known, the cursor) found by its anchor.
+        std::optional<TStoryPosition> Kept;
+        TGlobalFlags Global{};
+        TLineAnchor Anchor;
+        bool FromPageStart = false;
+    };
+    std::optional<TStartPlace> StartPlace;
+    // F5: reads the open scenario again from its file, as an author edits it
+    // beside the window, and shows the page on screen again from its first
+    // text line, with the flags, pictures and music as they are.
+    void ReloadScenario();
     void LoadScenario();
     // The open dialog; the chosen file opens.
     void ChooseScenario();
@@ -181,6 +203,8 @@ private:
     void LineShown(int line) override;
     void PageCleared() override { Reading.PageTurnedSinceRecord = true; }
     void StoryStopped() override;
+
+    void StartAt(const TStartPlace& place);
 
     // The pictures; the story reaches them as Screen.
     TScreen screen_;

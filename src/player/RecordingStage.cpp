@@ -146,6 +146,11 @@ void TRecordingMusic::Open()
     // Only a file the real player could open opens, with its message.
     mode_ = TMPModes::mpNotReady;
     CheckMusicFile(ResolveScenarioFile(name_));
+    if (Decoder) {
+        Decoder->SetFileName(name_);
+        Decoder->Open();
+        Decoder->Close();
+    }
     mode_ = TMPModes::mpStopped;
 }
 

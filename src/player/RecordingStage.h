@@ -81,6 +81,10 @@ public:
     void Stop() override;
     TMPModes Mode() const override { return mode_; }
 
+    // When set, a track is opened with it too, so a file it cannot decode
+    // fails as it would in the window; it is never played.
+    IMusicPlayer* Decoder = nullptr;
+
 private:
     TRecordingStage& stage_;
     std::string name_;

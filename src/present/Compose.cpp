@@ -133,6 +133,16 @@ void TScreen::Compose()
 {
     ScreenWidth = 640;
     ScreenHeight = 480;
+    if (PicturesUnseen) {
+        if (BackPicName != "nothing") LoadPicture(BackPic, BackPicName);
+        for (int slot = 1; slot <= 4; ++slot)
+            if (PersonPicName[slot] != "nothing") LoadPicture(PersonPic, PersonPicName[slot]);
+        if (SubPicName != "nothing") LoadPicture(SubPic, SubPicName);
+        stage_.PaintFrame("");
+        ShowText();
+        BackChanged = false;
+        return;
+    }
     // Text set before this call shows while the pictures load.
     stage_.PaintText();
     const bool fade = TransitionMode == "fade" && BackChanged;

@@ -67,6 +67,10 @@ public:
     // Composes the layers into Gamen and shows it; a changed background
     // fades through the tint colour when the transition says so.
     void Compose();
+    // For a tool that only follows where the story goes (the explorer): a
+    // composition loads its pictures, whose failures are the story's, and
+    // draws nothing.
+    bool PicturesUnseen = false;
     // A background taller (wider) than the screen, panned from its bottom
     // (right) end to its top (left).
     void PanVertical();

@@ -43,6 +43,23 @@ private:
 
 using TScriptRef = std::shared_ptr<const TScript>;
 
+// The script lines a place names: an author's line by its number (every line
+// that came from it but a wait put in before it), or a label by its name, with or without its "**" (UTF-8;
+// the line the first label of that name is on). Empty when it names none.
+std::vector<int> LinesNamedBy(const TScript& script, const std::string& place);
+// Where a script line lies for an author editing the file: the label last
+// before it and how many of the author's lines after that label it lies.
+// Found again in another reading of the file (PlaceOfAnchor) even when lines
+// were added or taken away above the label.
+struct TLineAnchor {
+    std::string Label;  // Shift-JIS, without "**"; empty: counted from the top
+    int Offset = 0;     // in the author's lines
+    int Line = 0;       // the author's line itself, for a label gone from the file
+};
+TLineAnchor AnchorOf(const TScript& script, int line);
+// The script line an anchor names in this script; -1 when the file is shorter.
+int PlaceOfAnchor(const TScript& script, const TLineAnchor& anchor);
+
 // Reads a scenario file as the player opens it: a UTF-8 file converted, a
 // plain text broken into display lines, a short list padded, the shorthands
 // expanded and the terminator appended. copy, when given, receives each line

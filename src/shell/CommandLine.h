@@ -3,6 +3,7 @@
 #pragma once
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The usage text, as --help prints it.
@@ -14,3 +15,15 @@ extern const char* const kUsage;
 // 0 or 2. Returns -1 when the arguments are for the player or its tools.
 // Qt's own options (-platform xcb, -style ..., -reverse) are left to Qt.
 int AnswerOnTerminal(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// What the window is asked to open: a scenario (or the demo), and where to
+// start it: an author's line or a label, with flags set first.
+struct PlayerArguments {
+    std::string File;
+    bool Demo = false;
+    std::string At;
+    std::vector<std::pair<std::string, bool>> Flags;
+};
+// Reads ARGS (argv without the program's name, Qt's options taken out);
+// false, with the reason on ERR, when --at or --flag is given wrongly.
+bool ReadPlayerArguments(const std::vector<std::string>& args, PlayerArguments& out, std::ostream& err);

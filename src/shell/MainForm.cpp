@@ -335,6 +335,7 @@ void TMainForm::SyncView()
     AutoItem->setEnabled(open);
     AutoItem->setChecked(Player.Reading.AutoOn);
     HideItem->setEnabled(open);
+    ReloadItem->setEnabled(open);
     HistoryItem->setEnabled(Player.HistoryPastPages() > 0 && !Player.PrevShown);
     ShowScreenMode();
     QAction* const saves[] = {Save1, Save2, Save3};

@@ -85,6 +85,7 @@ public:
     QAction* AutoItem = nullptr;      // auto mode ("o")
     QAction* HideItem = nullptr;      // hide the text ("h")
     QAction* HistoryItem = nullptr;   // the history (wheel up, PageUp)
+    QAction* ReloadItem = nullptr;    // reads the scenario again, keeping the place (F5)
     QAction* Settings = nullptr;      // submenu: skip unread too, auto speed, volumes
     QAction* SkipUnreadItem = nullptr;
     std::array<QAction*, 3> AutoSpeedItems{};

@@ -112,6 +112,10 @@ void TMainForm::CreateReadingMenu()
     HideItem = Item(this, PopupMenu, "文字を隠す（H、中ボタン）", {}, command(&HideItem, [this] { Player.ToggleText(); }));
     HistoryItem = Item(this, PopupMenu, "履歴（ホイール、PageUp）", {}, command(&HistoryItem, [this] { Player.HistoryBack(); }));
     for (QAction* a : {SkipItem, AutoItem, HideItem, HistoryItem}) a->setEnabled(false);
+    // For the author who edits the scenario beside the window.
+    ReloadItem = Item(this, PopupMenu, "シナリオを読み直す", QKeySequence(Qt::Key_F5),
+                      command(&ReloadItem, [this] { Player.ReloadScenario(); }));
+    ReloadItem->setEnabled(false);
 
     QMenu* settings = PopupMenu->addMenu(QStringLiteral("設定"));
     Settings = settings->menuAction();

@@ -2,6 +2,8 @@
 // implementation and a test double each.
 #pragma once
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/Services.h"
 
@@ -42,6 +44,10 @@ struct Services {
     // window's construction: a long text to load, or first lines that fade or
     // pan, then never leave the reader without a window.
     bool ArgumentAfterFirstFrame = false;
+    // Where the scenario of the argument starts: an author's line or a label
+    // (UTF-8), and the flags set first ("f01", on); empty: its first line.
+    std::string StartAt;
+    std::vector<std::pair<std::string, bool>> StartFlags;
     // The folder of the reader's kept reading state (read lines, continue
     // places, bookmark notes), with its trailing "/"; empty keeps none.
     std::string StateFolder;

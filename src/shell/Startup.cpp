@@ -60,6 +60,8 @@ void TMainForm::OpenArgument()
     if (!arg.empty()) {
         if (IsScenarioFileName(arg)) {
             Player.ScenarioPath = arg;
+            if (!services_.StartAt.empty() || !services_.StartFlags.empty())
+                Player.StartPlace = TPlayer::TStartPlace{services_.StartAt, services_.StartFlags, {}, {}, {}, false};
             Player.Guarded([this] { Player.OpenScenario(); });
         } else {
             ShowMessage("「.txt」「.snr」のファイルしかシナリオファイルとして読めません");

@@ -11,7 +11,9 @@
 #include "base/Errors.h"
 #include "tools/Checker.h"
 #include "tools/Explorer.h"
+#include "tools/Graph.h"
 #include "tools/Headless.h"
+#include "tools/Stats.h"
 #include "shell/CommandLine.h"
 #include "shell/Demo.h"
 #include "shell/MainForm.h"
@@ -65,14 +67,61 @@ int Check(int argc, char** argv)
     return RunCheck(files, std::cout, format);
 }
 
-// qorix --explore FILE: every path of answers and flag tests, without a window.
+// qorix --explore FILE [--format=json] [--bound N] [--path-to LINE]: every
+// path of answers and flag tests, without a window; progress on standard error.
 int Explore(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::cerr << "usage: qorix --explore FILE\n";
+    const char* usage = "usage: qorix --explore FILE [--format=json|text] [--bound N] [--path-to LINE|LABEL]\n";
+    ExploreRun run;
+    run.Progress = &std::cerr;
+    std::string file;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](const char* option, std::string& v) {
+            const std::string o = option;
+            if (a == o && i + 1 < argc) {
+                v = argv[++i];
+                return true;
+            }
+            if (a.rfind(o + "=", 0) == 0) {
+                v = a.substr(o.size() + 1);
+                return true;
+            }
+            return false;
+        };
+        std::string v;
+        if (value("--format", v) && (v == "json" || v == "text")) run.Json = v == "json";
+        else if (a.rfind("--format", 0) == 0) {
+            std::cerr << "qorix: --format takes json or text\n" << usage;
+            return 2;
+        } else if (value("--bound", v)) {
+            if (v.empty() || v.size() > 9 || v.find_first_not_of("0123456789") != std::string::npos || v == "0") {
+                std::cerr << "qorix: --bound takes a number of states from 1\n" << usage;
+                return 2;
+            }
+            run.MaxStates = std::stoul(v);
+        } else if (value("--path-to", v)) run.PathTo = v;
+        else if (file.empty() && (a.empty() || a[0] != '-' || a == "-")) file = a;
+        else {
+            std::cerr << usage;
+            return 2;
+        }
+    }
+    if (file.empty()) {
+        std::cerr << usage;
         return 2;
     }
-    return RunExplore(argv[2], std::cout, std::cerr);
+    return RunExplore(file, std::cout, std::cerr, run);
+}
+
+// qorix --stats FILE and qorix --graph FILE.
+int Report(int argc, char** argv, int (*report)(const std::string&, std::ostream&, std::ostream&))
+{
+    if (argc != 3) {
+        std::cerr << "usage: qorix " << argv[1] << " FILE\n";
+        return 2;
+    }
+    return report(argv[2], std::cout, std::cerr);
 }
 
 // Qt warns on every start when the session has no runtime folder (a root
@@ -99,6 +148,9 @@ int main(int argc, char** argv)
     if (argc > 1 && std::string(argv[1]) == "--headless") return Headless(argc, argv);
     if (argc > 1 && std::string(argv[1]) == "--check") return Check(argc, argv);
     if (argc > 1 && std::string(argv[1]) == "--explore") return Explore(argc, argv);
+    if (argc > 1 && std::string(argv[1]) == "--stats")
+        return Report(argc, argv, [](const std::string& f, std::ostream& o, std::ostream& e) { return RunStats(f, o, e); });
+    if (argc > 1 && std::string(argv[1]) == "--graph") return Report(argc, argv, RunGraph);
     QApplication app(argc, argv);
     try {
         SetUpApplication();
@@ -107,12 +159,17 @@ int main(int argc, char** argv)
         // Lets the desktop match the window with its desktop entry.
         QGuiApplication::setDesktopFileName(QStringLiteral("qorix"));
         Services services;
-        // Qt has taken its own options out of argv; the first one left is the
-        // scenario, or --demo for the demo that comes with the player.
-        if (argc > 1 && std::string(argv[1]) == "--demo")
+        // Qt has taken its own options out of argv; what is left is the
+        // scenario, or --demo for the demo that comes with the player, and
+        // where to start it.
+        PlayerArguments args;
+        if (!ReadPlayerArguments(std::vector<std::string>(argv + 1, argv + argc), args, std::cerr)) return 2;
+        if (args.Demo)
             services.Argument = PrepareDemo(QCoreApplication::applicationDirPath().toStdString());
-        else if (argc > 1)
-            services.Argument = argv[1];
+        else
+            services.Argument = args.File;
+        services.StartAt = args.At;
+        services.StartFlags = args.Flags;
         services.ArgumentAfterFirstFrame = true;
         // The reader's own reading state, apart from the story's folder.
         services.StateFolder = PrepareReadingFolder();

@@ -1,306 +1,438 @@
 #include "tools/Explorer.h"
 
-#include <functional>
+#include <algorithm>
+#include <cstdio>
 #include <map>
-#include <memory>
 #include <set>
-#include <vector>
+#include <sstream>
 
-#include "base/Errors.h"
-#include "base/Paths.h"
 #include "base/Sjis.h"
 #include "interp/Arguments.h"
 #include "interp/CommandTable.h"
-#include "player/Player.h"
-#include "tools/ScratchFolder.h"
-#include "tools/Windowless.h"
+#include "tools/Exploration.h"
 #include "scenario/Script.h"
+#include "tools/Flow.h"
 
 namespace {
 
-using GlobalFlags = std::array<unsigned char, 30>;
-
-// What decides where the story goes from a stop.
-// A choice on screen offers answer C when its label names one.
-bool OffersC(const TStoryPosition& p)
+std::string JsonString(const std::string& s)
 {
-    return p.AnswerLabelC != "nothing";
+    std::string out = "\"";
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') out += {'\\', ch};
+        else if (c == '\n') out += "\\n";
+        else if (c == '\t') out += "\\t";
+        else if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else out += ch;
+    }
+    return out + '"';
 }
 
-std::string StateKey(const TStoryPosition& p, const GlobalFlags& global)
+// One finding of the report; the JSON form keeps its code.
+struct Finding {
+    std::string Code;  // "ending", "error", "trap", "never-shown", "unreachable", "not-reached"
+    int Line = 0;
+    std::string Text;  // the error's message, the line's text, the trap's entry
+    std::vector<std::string> Answers;
+    size_t MoreAnswers = 0;
+};
+
+// Every way of answers from the first stop to an ending or an error, as
+// far as a bound on their number allows; a move back onto the way already
+// taken ends nothing. Iterative, so a story of many stops in a row cannot
+// exhaust the stack.
+void ListWays(const ExploreGraph& g, size_t mostWays, std::map<int, std::vector<std::string>>& endings,
+              std::map<std::pair<int, int>, std::vector<std::string>>& errors, size_t& ways)
 {
-    std::string k = std::to_string(p.LineCursor) + ' ' + std::to_string(p.TextLineIndex) + ' ' +
-                    (p.CanAdvance ? "go" : "ask") + ' ';
-    k.append(reinterpret_cast<const char*>(p.StoryFlags.data()), p.StoryFlags.size());
-    k.append(reinterpret_cast<const char*>(global.data()), global.size());
-    if (!p.CanAdvance) k += '\n' + p.AnswerLabelA + '\n' + p.AnswerLabelB + '\n' + p.AnswerLabelC + (OffersC(p) ? "+" : "-");
-    return k;
+    if (g.States.empty()) return;
+    std::vector<char> onPath(g.States.size(), 0);
+    struct Frame {
+        int State;
+        size_t Next;
+        int Pushed;  // moves added for the edge being followed
+    };
+    std::vector<Frame> stack{{0, 0, 0}};
+    std::vector<std::string> moves;
+    onPath[0] = 1;
+    size_t steps = 0;
+    auto answers = [&] {
+        std::string w;
+        for (const std::string& m : moves) w += (w.empty() ? "" : " ") + m;
+        return w.empty() ? std::string("(no answers)") : w;
+    };
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        const ExploreState& s = g.States[static_cast<size_t>(f.State)];
+        if (f.Next >= s.Edges.size() || ways >= mostWays || ++steps > 2'000'000) {
+            onPath[static_cast<size_t>(f.State)] = 0;
+            stack.pop_back();
+            if (!stack.empty()) {
+                for (; stack.back().Pushed > 0; --stack.back().Pushed) moves.pop_back();
+            }
+            continue;
+        }
+        const ExploreEdge& e = s.Edges[f.Next++];
+        int pushed = 0;
+        if (e.Move != 0) {
+            moves.push_back(MoveCaption(s, e.Move));
+            ++pushed;
+        }
+        int next = -1;
+        if (e.Kind == Outcome::Ending) {
+            endings[e.Place].push_back(answers());
+            ++ways;
+            // A reading after the end, with the global flags it left, is a way of its own.
+            if (e.Target > 0 && !onPath[static_cast<size_t>(e.Target)]) {
+                moves.push_back("| read again:");
+                ++pushed;
+                next = e.Target;
+            }
+        } else if (e.Kind == Outcome::Error) {
+            errors[{e.Place, e.Message}].push_back(answers());
+            ++ways;
+        } else if (e.Target >= 0 && !onPath[static_cast<size_t>(e.Target)]) {
+            next = e.Target;
+        }
+        if (next >= 0) {
+            f.Pushed = pushed;
+            onPath[static_cast<size_t>(next)] = 1;
+            stack.push_back({next, 0, 0});
+            continue;
+        }
+        for (; pushed > 0; --pushed) moves.pop_back();
+    }
 }
 
-enum class Outcome { Stop, Ending, Error };
-
-struct Edge {
-    std::string Move;  // as the reader gives it: "click", "A「...」"
-    Outcome Kind = Outcome::Stop;
-    int Target = -1;   // the state reached (for an ending, the next reading)
-    int Place = 0;     // the author's line of the ending or the error
-    std::string Message;
-};
-
-// A stop is kept as the place a bookmark would keep, with the global flags:
-// no pictures and no scenario, so a story of many stops costs little more
-// than its places.
-struct State {
-    TStoryPosition Place;
-    GlobalFlags Global{};
-    std::vector<Edge> Edges;
-};
-
-class Explorer {
-public:
-    Explorer(TPlayer& p, size_t maxStates) : p_(p), max_(maxStates) {}
-
-    std::vector<State> States;
-    bool Bounded = false;
-    std::vector<char> Shown;
-
-    int Add()
-    {
-        TStoryPosition place = p_.Position();
-        const std::string key = StateKey(place, p_.GlobalFlags);
-        if (auto it = ids_.find(key); it != ids_.end()) return it->second;
-        if (States.size() >= max_) {
-            Bounded = true;
-            return -1;
-        }
-        States.push_back({std::move(place), p_.GlobalFlags, {}});
-        const int id = static_cast<int>(States.size()) - 1;
-        ids_.emplace(key, id);
-        work_.push_back(id);
-        return id;
-    }
-
-    void Run()
-    {
-        while (!work_.empty()) {
-            const int id = work_.back();
-            work_.pop_back();
-            Expand(id);
-        }
-    }
-
-private:
-    // Puts a stop back in force as a bookmark load does.
-    void Restore(int id)
-    {
-        const State& s = States[static_cast<size_t>(id)];
-        p_.GlobalFlags = s.Global;
-        p_.PutInForce(s.Place);
-        // What the stage wrote meanwhile is nobody's to read.
-        if (AfterMove) AfterMove();
-    }
-
-    void Expand(int id)
-    {
-        // A stop waits for a click or offers its answers; C only when it has a label.
-        std::vector<std::pair<std::string, int>> moves;  // the answer, 0 for a click
-        {
-            const TStoryPosition& at = States[static_cast<size_t>(id)].Place;
-            auto caption = [](const char* letter, const std::string& sjis) {
-                return std::string(letter) + "\u300C" + SjisToUtf8(sjis) + "\u300D";
-            };
-            if (at.CanAdvance) {
-                moves.push_back({"click", 0});
-            } else {
-                moves.push_back({caption("A", at.AbtnCaption), 1});
-                moves.push_back({caption("B", at.BbtnCaption), 2});
-                if (OffersC(at)) moves.push_back({caption("C", at.CbtnCaption), 3});
+// Distinct paths: every way from the start to an ending or an error; a move
+// back onto the path already taken adds none. Iterative for the same reason.
+double CountPaths(const ExploreGraph& g)
+{
+    const size_t n = g.States.size();
+    std::vector<double> paths(n, -1);
+    std::vector<char> onPath(n, 0);
+    auto count = [&](int root) {
+        struct Frame {
+            int State;
+            size_t Next;
+            double Sum;
+        };
+        std::vector<Frame> stack{{root, 0, 0}};
+        onPath[static_cast<size_t>(root)] = 1;
+        double result = 0;
+        while (!stack.empty()) {
+            Frame& f = stack.back();
+            const auto& edges = g.States[static_cast<size_t>(f.State)].Edges;
+            if (f.Next >= edges.size()) {
+                const double sum = f.Sum;
+                onPath[static_cast<size_t>(f.State)] = 0;
+                paths[static_cast<size_t>(f.State)] = sum;
+                stack.pop_back();
+                if (stack.empty()) result = sum;
+                else stack.back().Sum += sum;
+                continue;
+            }
+            const ExploreEdge& e = edges[f.Next++];
+            if (e.Kind != Outcome::Stop) f.Sum += 1;
+            else if (e.Target >= 0 && !onPath[static_cast<size_t>(e.Target)]) {
+                if (paths[static_cast<size_t>(e.Target)] >= 0) f.Sum += paths[static_cast<size_t>(e.Target)];
+                else {
+                    onPath[static_cast<size_t>(e.Target)] = 1;
+                    stack.push_back({e.Target, 0, 0});
+                }
             }
         }
-        for (const auto& [name, answer] : moves) {
-            Edge e{name, Outcome::Stop, -1, 0, {}};
-            ended_ = -1;
-            try {
-                Restore(id);
-                p_.UnlockInput();
-                if (answer == 0) p_.Advance();
-                else p_.Answer(answer);
-            } catch (const Exception& x) {
-                e.Kind = Outcome::Error;
-                e.Place = p_.Script->AuthorLine(p_.FailedLine >= 0 ? p_.FailedLine : p_.LineCursor);
-                e.Message = x.Message();
-            }
-            if (e.Kind != Outcome::Error && ended_ >= 0) {
-                e.Kind = Outcome::Ending;
-                e.Place = p_.Script->AuthorLine(ended_);
-            }
-            // After an ending the reader may read again, with the global flags kept.
-            if (e.Kind != Outcome::Error) e.Target = Add();
-            States[static_cast<size_t>(id)].Edges.push_back(std::move(e));
+        return result;
+    };
+    double total = 0;
+    std::set<int> roots{0};
+    for (const ExploreState& s : g.States)
+        for (const ExploreEdge& e : s.Edges)
+            if (e.Kind == Outcome::Ending && e.Target >= 0) roots.insert(e.Target);
+    for (int r : roots) total += paths[static_cast<size_t>(r)] >= 0 ? paths[static_cast<size_t>(r)] : count(r);
+    return total;
+}
+
+// The stops from which some ending can be reached, or that the search left
+// open (not visited, or with a move beyond the bound): a stop may be called a
+// trap only when everything after it was seen.
+std::vector<char> CanEnd(const ExploreGraph& g)
+{
+    const size_t n = g.States.size();
+    std::vector<std::vector<int>> from(n);
+    std::vector<char> good(n, 0);
+    std::vector<int> work;
+    for (size_t s = 0; s < n; ++s) {
+        const ExploreState& st = g.States[s];
+        bool ends = !st.Expanded;
+        for (const ExploreEdge& e : st.Edges) {
+            // An error is reported as such; what follows it is not the reader's to reach.
+            if (e.Kind != Outcome::Stop || e.Target < 0) ends = true;
+            if (e.Target >= 0) from[static_cast<size_t>(e.Target)].push_back(static_cast<int>(s));
+        }
+        if (ends) {
+            good[s] = 1;
+            work.push_back(static_cast<int>(s));
         }
     }
-
-public:
-    std::function<void()> AfterMove;
-
-    void OnLine(int i)
-    {
-        if (i < 0 || i >= p_.Script->Lines.Count()) return;
-        if (static_cast<size_t>(i) >= Shown.size()) Shown.resize(static_cast<size_t>(p_.Script->Lines.Count()), 0);
-        Shown[static_cast<size_t>(i)] = 1;
-        const TCommand* command = FindCommand(LineHead(p_.Script->Lines.Get(i)));
-        if (command && command->Flow == TFlow::Ends) ended_ = i;
+    while (!work.empty()) {
+        const int t = work.back();
+        work.pop_back();
+        for (int s : from[static_cast<size_t>(t)])
+            if (!good[static_cast<size_t>(s)]) {
+                good[static_cast<size_t>(s)] = 1;
+                work.push_back(s);
+            }
     }
+    return good;
+}
 
-private:
-    TPlayer& p_;
-    size_t max_;
-    std::map<std::string, int> ids_;
-    std::vector<int> work_;
-    int ended_ = -1;
-};
+std::string Answers(const ExploreGraph& g, const std::vector<std::pair<int, int>>& way)
+{
+    std::string w;
+    for (const auto& [s, k] : way) {
+        const ExploreEdge& e = g.States[static_cast<size_t>(s)].Edges[static_cast<size_t>(k)];
+        if (e.Kind == Outcome::Ending) w += (w.empty() ? "" : " ") + std::string("| read again:");
+        else if (e.Move != 0) w += (w.empty() ? "" : " ") + MoveCaption(g.States[static_cast<size_t>(s)], e.Move);
+    }
+    return w.empty() ? "(no answers)" : w;
+}
+
+// The author's line where a stop waits: the line its run stopped on.
+int StopLine(const ExploreGraph& g, int state)
+{
+    const TStoryPosition& at = g.States[static_cast<size_t>(state)].Place;
+    const int cursor = at.LineCursor;
+    // A choice waits after its answers' lines; it is named by its own.
+    if (!at.CanAdvance)
+        for (int k = 1; k <= 4 && cursor - k >= 0; ++k) {
+            const TCommand* c = FindCommand(LineHead(g.Script->Line(cursor - k)));
+            if (c && c->Flow == TFlow::OffersChoice) return g.Script->AuthorLine(cursor - k);
+        }
+    return g.Script->AuthorLine(cursor > 0 ? cursor - 1 : 0);
+}
+
+int PathTo(const std::string& path, std::ostream& out, std::ostream& err, const ExploreRun& run)
+{
+    ExploreGraph g;
+    std::string error;
+    ExploreOptions options;
+    options.MaxStates = run.MaxStates;
+    options.Progress = run.Progress;
+    {
+        // The lines are known only once the script is read; the search reads
+        // it again, which costs little beside the search itself.
+        ExploreGraph probe;
+        ExploreOptions none;
+        none.MaxStates = 0;
+        if (!ExploreScenario(path, none, probe, error)) {
+            err << "qorix: " << error << '\n';
+            return 2;
+        }
+        options.StopAtLines = LinesNamedBy(*probe.Script, run.PathTo);
+        if (options.StopAtLines.empty()) {
+            err << "qorix: " << path << ": no line or label " << run.PathTo << '\n';
+            return 2;
+        }
+    }
+    if (!ExploreScenario(path, options, g, error)) {
+        err << "qorix: " << error << '\n';
+        return 2;
+    }
+    if (g.FoundState < 0) {
+        if (g.Bounded) {
+            err << "qorix: " << path << ": " << run.PathTo << " is not reached within the bound of " << run.MaxStates
+                << " states\n";
+            return 2;
+        }
+        err << "qorix: " << path << ": no path reaches " << run.PathTo << '\n';
+        return 1;
+    }
+    // The first stop is the scenario before it is opened; opening it is the
+    // first click, which --headless makes itself.
+    std::vector<std::pair<int, int>> way = WayTo(g.Parent, g.ParentEdge, g.FoundState);
+    std::vector<int> moves;
+    for (const auto& [s, k] : way) moves.push_back(g.States[static_cast<size_t>(s)].Edges[static_cast<size_t>(k)].Move);
+    moves.push_back(g.FoundMove);
+    for (size_t i = 1; i < moves.size(); ++i) out << MoveInput(moves[i]) << '\n';
+    return 0;
+}
 
 } // namespace
 
 int RunExplore(const std::string& path, std::ostream& out, std::ostream& err, size_t maxStates)
 {
-    TScratchFolder programFolder;
-    if (!programFolder.IsValid()) {
-        err << "qorix: no temporary folder for the exploration\n";
+    ExploreRun run;
+    run.MaxStates = maxStates;
+    return RunExplore(path, out, err, run);
+}
+
+int RunExplore(const std::string& path, std::ostream& out, std::ostream& err, const ExploreRun& run)
+{
+    if (!run.PathTo.empty()) return PathTo(path, out, err, run);
+    ExploreGraph g;
+    std::string error;
+    ExploreOptions options;
+    options.MaxStates = run.MaxStates;
+    options.Progress = run.Progress;
+    if (!ExploreScenario(path, options, g, error)) {
+        err << "qorix: " << error << '\n';
         return 2;
     }
-    TWindowlessPlayer windowless;
-    TPlayer& p = windowless.Player;
-    TRecordingStage& stage = windowless.Stage;
-    p.Start(programFolder.Path());
-    if (!FileExists(path)) {
-        err << "qorix: " << path << ": the file does not exist\n";
-        return 2;
-    }
-    p.ResetPlayer();
-    p.ScenarioPath = AbsolutePath(path);
-    p.ScenarioFolder = ExtractFilePath(p.ScenarioPath);
-    try {
-        p.Script = ReadScript(p.ScenarioPath);
-        p.SetTitle(std::string(p.Script->Line(0)));
-    } catch (const Exception& e) {
-        err << "qorix: " << e.Message() << '\n';
-        return 2;
-    }
-    // No save file: the global flags stay in memory, and the author's save
-    // file is left as it is.
-    p.SaveFile.Lines.Clear();
-    p.CanAdvance = true;
+    const std::string& name = path;
+    const double total = CountPaths(g);
 
-    Explorer x(p, maxStates);
-    p.OnLine = [&x](int i) { x.OnLine(i); };
-    x.AfterMove = [&stage] { stage.Transcript.clear(); };
-    x.Add();
-    x.Run();
-    stage.Transcript.clear();
-
-    // Distinct paths: every way from the start to an ending or an error; a
-    // move back onto the path already taken adds none.
-    std::vector<double> paths(x.States.size(), -1);
-    std::vector<char> onPath(x.States.size(), 0);
-    std::function<double(int)> count = [&](int id) -> double {
-        if (paths[static_cast<size_t>(id)] >= 0) return paths[static_cast<size_t>(id)];
-        onPath[static_cast<size_t>(id)] = 1;
-        double n = 0;
-        for (const Edge& e : x.States[static_cast<size_t>(id)].Edges) {
-            if (e.Kind != Outcome::Stop) n += 1;
-            else if (e.Target >= 0 && !onPath[static_cast<size_t>(e.Target)]) n += count(e.Target);
-        }
-        onPath[static_cast<size_t>(id)] = 0;
-        return paths[static_cast<size_t>(id)] = n;
-    };
-    double total = 0;
-    std::set<int> roots{0};
-    for (const State& s : x.States)
-        for (const Edge& e : s.Edges)
-            if (e.Kind == Outcome::Ending && e.Target >= 0) roots.insert(e.Target);
-    for (int r : roots) total += count(r);
-
-    const std::string name = path;
-    // The answers of each way to an ending or an error, as far as a bound on
-    // their number allows; the count above holds them all.
+    std::vector<Finding> findings;
+    // The answers of each way to an ending or an error.
     std::map<int, std::vector<std::string>> endings;
-    std::map<std::pair<int, std::string>, std::vector<std::string>> errors;
+    std::map<std::pair<int, int>, std::vector<std::string>> errors;
     constexpr size_t kMostWays = 200;
     size_t ways = 0;
-    std::vector<std::string> moves;
-    std::function<void(int)> walk = [&](int id) {
-        onPath[static_cast<size_t>(id)] = 1;
-        for (const Edge& e : x.States[static_cast<size_t>(id)].Edges) {
-            if (ways >= kMostWays) break;
-            if (e.Move != "click") moves.push_back(e.Move);
-            auto answers = [&] {
-                std::string w;
-                for (const std::string& m : moves) w += (w.empty() ? "" : " ") + m;
-                return w.empty() ? std::string("(no answers)") : w;
-            };
-            if (e.Kind == Outcome::Ending) {
-                endings[e.Place].push_back(answers());
-                ++ways;
-                // A reading after the end, with the global flags it left, is a way of its own.
-                if (e.Target >= 0 && !onPath[static_cast<size_t>(e.Target)] && e.Target != 0) {
-                    moves.push_back("| read again:");
-                    walk(e.Target);
-                    moves.pop_back();
-                }
-            } else if (e.Kind == Outcome::Error) {
-                errors[{e.Place, e.Message}].push_back(answers());
-                ++ways;
-            } else if (e.Target >= 0 && !onPath[static_cast<size_t>(e.Target)]) {
-                walk(e.Target);
-            }
-            if (e.Move != "click") moves.pop_back();
-        }
-        onPath[static_cast<size_t>(id)] = 0;
-    };
-    if (!x.States.empty()) walk(0);
-    auto list = [&](const std::vector<std::string>& ways) {
-        std::set<std::string> unique(ways.begin(), ways.end());
-        size_t shown = 0;
+    ListWays(g, kMostWays, endings, errors, ways);
+    auto add = [&](const char* code, int line, std::string text, const std::vector<std::string>& answers) {
+        Finding f{code, line, std::move(text), {}, 0};
+        std::set<std::string> unique(answers.begin(), answers.end());
         for (const std::string& w : unique) {
-            if (++shown > 40) {
-                out << "    ... and " << unique.size() - 40 << " more\n";
+            if (f.Answers.size() == 40) {
+                f.MoreAnswers = unique.size() - 40;
                 break;
             }
-            out << "    answers: " << w << '\n';
+            f.Answers.push_back(w);
         }
+        findings.push_back(std::move(f));
     };
-    out << name << ": " << x.States.size() << " states visited" << (x.Bounded ? " (bound reached; the lists may be incomplete)" : "") << '\n';
-    out << "endings: " << endings.size() << '\n';
-    for (const auto& [line, ways] : endings) {
-        out << "  " << name << ':' << line << ": ending\n";
-        list(ways);
+    for (const auto& [line, w] : endings) add("ending", line, "", w);
+    for (const auto& [where, w] : errors) {
+        const std::string& message = g.Messages[static_cast<size_t>(where.second)];
+        add("error", where.first, message.substr(0, message.find('\n')), w);
     }
-    out << "errors: " << errors.size() << '\n';
-    for (const auto& [where, ways] : errors) {
-        // The place is already in front; the text alone follows.
-        const std::string message = where.second.substr(0, where.second.find('\n'));
-        out << "  " << name << ':' << where.first << ": error: " << message << '\n';
-        list(ways);
+
+    // Traps: stops from which nothing after them (all of it seen) reaches an
+    // ending, each named where the way into it enters, with the answers of
+    // the shortest way there.
+    const std::vector<char> good = CanEnd(g);
+    std::vector<int> parent, via;
+    ShortestWays(g, parent, via);
+    std::map<int, std::vector<std::string>> trapWays;
+    std::map<int, std::set<int>> trapFrom;
+    if (!g.States.empty() && !good[0]) {
+        // No ending at all: named where the story first stops.
+        const auto& first = g.States[0].Edges;
+        trapWays[StopLine(g, !first.empty() && first[0].Target >= 0 ? first[0].Target : 0)].push_back("(no answers)");
+    } else {
+        for (size_t s = 0; s < g.States.size(); ++s) {
+            if (!good[s]) continue;
+            const auto& edges = g.States[s].Edges;
+            for (size_t k = 0; k < edges.size(); ++k) {
+                const int t = edges[k].Target;
+                if (t < 0 || good[static_cast<size_t>(t)]) continue;
+                std::vector<std::pair<int, int>> way = WayTo(parent, via, static_cast<int>(s));
+                way.emplace_back(static_cast<int>(s), static_cast<int>(k));
+                trapWays[StopLine(g, t)].push_back(Answers(g, way));
+                trapFrom[StopLine(g, t)].insert(StopLine(g, static_cast<int>(s)));
+            }
+        }
     }
-    // Text lines no path shows, by the author's line.
+    for (const auto& [line, w] : trapWays) {
+        std::string text = "no ending can be reached from here";
+        if (auto it = trapFrom.find(line); it != trapFrom.end()) {
+            text += " (entered from line";
+            text += it->second.size() > 1 ? "s" : "";
+            bool first = true;
+            for (int from : it->second) {
+                text += (first ? " " : ", ") + std::to_string(from);
+                first = false;
+            }
+            text += ")";
+        }
+        add("trap", line, text, w);
+    }
+
+    // Text lines no path shows, by the author's line. Cut short by the bound,
+    // the search can call a line unreachable only when no way of the flow,
+    // every answer and both sides of every flag test taken, leads to it.
     std::map<int, std::string> never;
     std::set<int> shownLines;
-    const TLineStore& lines = p.Script->Lines;
-    x.Shown.resize(static_cast<size_t>(lines.Count()), 0);
+    const TLineStore& lines = g.Script->Lines;
+    std::vector<char> flow;
+    if (g.Bounded) flow = BuildFlow(lines).Reachable(0);
+    std::set<int> flowLines;
     for (int i = 1; i < lines.Count(); ++i) {
-        const int a = p.Script->AuthorLine(i);
-        if (x.Shown[static_cast<size_t>(i)]) shownLines.insert(a);
+        const int a = g.Script->AuthorLine(i);
+        if (g.Shown[static_cast<size_t>(i)]) shownLines.insert(a);
+        if (g.Bounded && flow[static_cast<size_t>(i)]) flowLines.insert(a);
         const std::string_view l = lines.Get(i);
-        if (!l.empty() && l[0] != '.' && LineHead(l) != "**") never.emplace(a, std::string(l));
+        if (IsTextLine(l)) never.emplace(a, std::string(l));
     }
-    size_t neverCount = 0;
-    for (const auto& [a, l] : never) neverCount += !shownLines.count(a);
-    out << "never shown: " << neverCount << '\n';
-    for (const auto& [a, l] : never)
-        if (!shownLines.count(a)) out << "  " << name << ':' << a << ": " << SjisToUtf8(l) << '\n';
+    size_t neverCount = 0, unreachableCount = 0;
+    for (const auto& [a, l] : never) {
+        if (shownLines.count(a)) continue;
+        const char* code = !g.Bounded ? "never-shown" : flowLines.count(a) ? "not-reached" : "unreachable";
+        ++(std::string(code) == "unreachable" ? unreachableCount : neverCount);
+        findings.push_back({code, a, SjisToUtf8(l), {}, 0});
+    }
+
+    const bool trapped = !trapWays.empty();
+    const int status = !errors.empty() || trapped ? 1 : g.Bounded ? 2 : 0;
+    const double paths = std::max(total, static_cast<double>(ways));
+    if (run.Json) {
+        out << "{\"file\":" << JsonString(name) << ",\"states\":" << g.States.size() << ",\"bound\":" << run.MaxStates
+            << ",\"complete\":" << (g.Bounded ? "false" : "true") << ",\"paths\":" << static_cast<long long>(paths)
+            << ",\"pathsAtLeast\":" << (g.Bounded ? "true" : "false") << ",\"status\":" << status << ",\"findings\":[";
+        for (size_t i = 0; i < findings.size(); ++i) {
+            const Finding& f = findings[i];
+            out << (i ? "," : "") << "\n{\"code\":" << JsonString(f.Code) << ",\"file\":" << JsonString(name)
+                << ",\"line\":" << f.Line;
+            if (!f.Text.empty()) out << ",\"text\":" << JsonString(f.Text);
+            if (f.Code == "ending" || f.Code == "error" || f.Code == "trap") {
+                out << ",\"answers\":[";
+                for (size_t k = 0; k < f.Answers.size(); ++k) out << (k ? "," : "") << JsonString(f.Answers[k]);
+                out << "],\"moreAnswers\":" << f.MoreAnswers;
+            }
+            out << '}';
+        }
+        out << "]}\n";
+        return status;
+    }
+
+    auto list = [&](const Finding& f) {
+        for (const std::string& w : f.Answers) out << "    answers: " << w << '\n';
+        if (f.MoreAnswers) out << "    ... and " << f.MoreAnswers << " more\n";
+    };
+    auto section = [&](const char* title, const char* code, size_t count, auto line) {
+        out << title << ": " << count << '\n';
+        for (const Finding& f : findings)
+            if (f.Code == code) line(f);
+    };
+    out << name << ": " << g.States.size() << " states visited";
+    if (g.Bounded) out << " (bound of " << run.MaxStates << " reached: the search is not complete)";
+    out << '\n';
+    section("endings", "ending", endings.size(), [&](const Finding& f) {
+        out << "  " << name << ':' << f.Line << ": ending\n";
+        list(f);
+    });
+    // The place is already in front; the text alone follows.
+    section("errors", "error", errors.size(), [&](const Finding& f) {
+        out << "  " << name << ':' << f.Line << ": error: " << f.Text << '\n';
+        list(f);
+    });
+    section("traps", "trap", trapWays.size(), [&](const Finding& f) {
+        out << "  " << name << ':' << f.Line << ": trap: " << f.Text << '\n';
+        list(f);
+    });
+    auto text = [&](const Finding& f) { out << "  " << name << ':' << f.Line << ": " << f.Text << '\n'; };
+    if (!g.Bounded) {
+        section("never shown", "never-shown", neverCount, text);
+    } else {
+        section("unreachable", "unreachable", unreachableCount, text);
+        section("not reached within the bound", "not-reached", neverCount, text);
+    }
     // Readings after an end count as ways of their own, as listed above.
-    if (ways < kMostWays) out << "distinct paths: " << ways << '\n';
+    if (g.Bounded) out << "distinct paths: at least " << static_cast<long long>(paths) << '\n';
+    else if (ways < kMostWays) out << "distinct paths: " << ways << '\n';
     else out << "distinct paths: more than " << kMostWays << " (" << static_cast<long long>(total) << " counting each reading apart)\n";
-    return errors.empty() ? 0 : 1;
+    return status;
 }

@@ -1,9 +1,12 @@
 #include "tools/Headless.h"
 
+#include <cstdlib>
+#include <memory>
 #include <ostream>
 
 #include "base/Paths.h"
 #include "player/Player.h"
+#include "present/MusicPlayer.h"
 #include "tools/ScratchFolder.h"
 #include "tools/Windowless.h"
 
@@ -62,6 +65,36 @@ int RunHeadless(const std::string& scenario, const std::vector<std::string>& inp
     TPlayer& player = windowless.Player;
     TRecordingStage& stage = windowless.Stage;
     player.Start(programFolder.Path());
+    // Music is decoded by the mixer the window uses, on its silent driver,
+    // so a file it cannot play fails here with the window's message; the
+    // mixer is loaded only when the story opens a track.
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::unique_ptr<IMusicPlayer> decoder;
+    struct LazyDecoder : IMusicPlayer {
+        std::unique_ptr<IMusicPlayer>& Real;
+        std::string Name;
+        explicit LazyDecoder(std::unique_ptr<IMusicPlayer>& real) : Real(real) {}
+        IMusicPlayer& Get()
+        {
+            if (!Real) Real = CreateMusicPlayer();
+            return *Real;
+        }
+        const std::string& FileName() const override { return Name; }
+        void SetFileName(const std::string& name) override { Name = name; }
+        void Open() override
+        {
+            Get().SetFileName(Name);
+            Get().Open();
+        }
+        void Close() override
+        {
+            if (Real) Real->Close();
+        }
+        void Play() override {}
+        void Stop() override {}
+        TMPModes Mode() const override { return TMPModes::mpNotReady; }
+    } lazy(decoder);
+    windowless.Music.Decoder = &lazy;
     size_t printed = 0;
     auto flush = [&] {
         for (; printed < stage.Transcript.size(); ++printed) out << stage.Transcript[printed] << '\n';
@@ -84,5 +117,8 @@ int RunHeadless(const std::string& scenario, const std::vector<std::string>& inp
         flush();
     }
     flush();
+    windowless.Music.Decoder = nullptr;
+    // A box that reported a failure is a failure of the run.
+    if (status == 0 && player.ErrorsShown > 0) status = 1;
     return status;
 }

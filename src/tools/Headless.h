@@ -7,7 +7,8 @@
 
 // Inputs, one per entry: "click", "a", "b" or "c" (an answer), "reread",
 // "save N" and "load N" (bookmark N, 1 to 3), "key X" (a typed character).
-// Returns 0 when every input was understood, 2 otherwise; errors of the
-// scenario itself are part of the transcript ("box ..."), as the reader sees them.
+// Returns 2 when an input was not understood, else 1 when a box reported an
+// error (it is part of the transcript, "box ...", as the reader sees it; music
+// the window's mixer cannot decode is one), else 0.
 int RunHeadless(const std::string& scenario, const std::vector<std::string>& inputs, std::ostream& out,
                 std::ostream& err);

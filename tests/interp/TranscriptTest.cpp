@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "common/Doubles.h"
+#include "common/WavMaker.h"
 #include "tools/Headless.h"
 
 namespace {
@@ -32,7 +33,8 @@ TEST_P(Transcript, IsWhatTheReaderSeesAndHears)
     QImage tall(640, 500, QImage::Format_RGB32);
     tall.fill(qRgb(0, 0, 255));
     ASSERT_TRUE(tall.save(QString::fromStdString(t.Folder + "tall.bmp"), "BMP"));
-    t.WriteFile("m.wav", "RIFF");
+    // Music a real mixer can decode: the headless runner opens it as the window does.
+    t.WriteFile("m.wav", StereoWav(std::vector<int>(64, 0), 22050));
     const std::string path = t.WriteFile("s.snr", S(c.scenario));
     std::ostringstream out, err;
     EXPECT_EQ(RunHeadless(path, c.inputs, out, err), 0) << err.str();

@@ -59,6 +59,51 @@ INSTANTIATE_TEST_SUITE_P(
                       // The tools read their own arguments, dashes and all.
                       LineCase{"headless inputs", {"--headless", "story.snr", "-"}, -1, false, false, nullptr},
                       LineCase{"check", {"--check", "a.snr", "--b.snr"}, -1, false, false, nullptr},
-                      LineCase{"a lone dash", {"-"}, -1, false, false, nullptr}));
+                      LineCase{"a lone dash", {"-"}, -1, false, false, nullptr},
+                      // Where the window starts, and the reports.
+                      LineCase{"start at a label", {"story.snr", "--at", "scene2", "--flag", "f01=on"}, -1, false, false, nullptr},
+                      LineCase{"start at a line with =", {"story.snr", "--at=120", "--flag=g02=off"}, -1, false, false, nullptr},
+                      LineCase{"stats", {"--stats", "story.snr"}, -1, false, false, nullptr},
+                      LineCase{"graph", {"--graph", "story.snr"}, -1, false, false, nullptr}));
+
+// What the window is asked to open and where it starts.
+TEST(PlayerArgumentsTest, ReadsTheScenarioTheStartAndTheFlags)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        bool ok;
+        const char* file;
+        const char* at;
+        size_t flags;
+        const char* error;  // what standard error holds when not ok
+    } cases[] = {
+        {"a scenario alone", {"story.snr"}, true, "story.snr", "", 0, ""},
+        {"at a label with flags", {"story.snr", "--at", "scene2", "--flag", "f01=on", "--flag", "g29=off"}, true, "story.snr", "scene2", 2, ""},
+        {"at a line, written with =", {"--at=120", "story.snr"}, true, "story.snr", "120", 0, ""},
+        {"a flag on by default", {"story.snr", "--flag", "f49"}, true, "story.snr", "", 1, ""},
+        {"a flag outside its set", {"story.snr", "--flag", "f50=on"}, false, "", "", 0, "--flag f50=on"},
+        {"a flag of no set", {"story.snr", "--flag", "x01=on"}, false, "", "", 0, "--flag x01=on"},
+        {"a state that is neither", {"story.snr", "--flag", "f01=maybe"}, false, "", "", 0, "--flag f01=maybe"},
+        {"--at without its value", {"story.snr", "--at"}, false, "", "", 0, "--at needs a value"},
+        {"--at without a scenario", {"--at", "x"}, false, "", "", 0, "need a scenario"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayerArguments a;
+        std::ostringstream err;
+        EXPECT_EQ(ReadPlayerArguments(c.args, a, err), c.ok);
+        EXPECT_NE(err.str().find(c.error), std::string::npos) << err.str();
+        if (!c.ok) continue;
+        EXPECT_EQ(err.str(), "");
+        EXPECT_EQ(a.File, c.file);
+        EXPECT_EQ(a.At, c.at);
+        EXPECT_EQ(a.Flags.size(), c.flags);
+    }
+    PlayerArguments a;
+    std::ostringstream err;
+    ASSERT_TRUE(ReadPlayerArguments({"s.snr", "--flag", "f01=on", "--flag", "g02=0"}, a, err));
+    EXPECT_EQ(a.Flags, (std::vector<std::pair<std::string, bool>>{{"f01", true}, {"g02", false}}));
+}
 
 } // namespace

@@ -43,6 +43,7 @@ const ItemRow kItems[] = {
     {&TMainForm::AutoItem, nullptr, "オートモード（O）", {}, false},
     {&TMainForm::HideItem, nullptr, "文字を隠す（H、中ボタン）", {}, false},
     {&TMainForm::HistoryItem, nullptr, "履歴（ホイール、PageUp）", {}, false},
+    {&TMainForm::ReloadItem, nullptr, "シナリオを読み直す", QKeySequence(Qt::Key_F5), false},
     {&TMainForm::Settings, nullptr, "設定", {}, true},
 };
 
