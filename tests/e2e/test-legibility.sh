@@ -33,6 +33,8 @@ L2='黒板の字も、机の上のノートも、'
 L3='まぶしくて、よく見えない。'
 L4='それでも、文字は読めるだろうか。'
 A1='丘の上へ' A2='町のほうへ' A3='まっすぐ帰る'
+# The answers as the window shows them, each after its number key.
+S1="1 $A1" S2="2 $A2" S3="3 $A3"
 printf '%s\r\n' 明るいページ '.b light.jpg' "$L1" "$L2" "$L3" .r "$L4" ".? $A1,$A2,$A3" \
   '.. a' '.. b' '.. c' '**a' '**b' '**c' .e >"$WORK/light.snr"
 
@@ -85,7 +87,7 @@ run_look() {
   wait_until answers_are "$answers"
   shot "$OUT/$name-choice.png"
   answers_low=$(measure "$name: the page and its answers" "$OUT/$name-choice.png" "line:1:FFFFFF:$L4" \
-    "answer:1:$answers:$A1" "answer:2:$answers:$A2" "answer:3:$answers:$A3")
+    "answer:1:$answers:$S1" "answer:2:$answers:$S2" "answer:3:$answers:$S3")
   advance key r
   shot "$OUT/$name-previous.png"
   prev=$(measure "$name: the previous page" "$OUT/$name-previous.png" "line:1:$previous:$L1" \
