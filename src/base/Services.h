@@ -64,7 +64,9 @@ public:
     virtual void SetVolume(int) {}
 };
 
-// The sound call: plays a file once, asynchronously; silent on any failure.
+// The sound call: plays a file once, asynchronously, cutting off the last
+// sound. A file that cannot be played is silent and raises EMCIDeviceError
+// naming it.
 class ISoundPlayer {
 public:
     virtual ~ISoundPlayer() = default;

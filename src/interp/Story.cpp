@@ -1,6 +1,7 @@
 // The story's own state: construction, where it is, and its music and sound.
 #include "interp/Story.h"
 
+#include "base/Errors.h"
 #include "present/Music.h"
 
 TStory::TStory(Stage& stage, TScreen& screen, IMusicPlayer& music, ISoundPlayer& sound, IStoryHost& host)
@@ -42,4 +43,21 @@ void TStory::ChangeMusic(const std::string& argument)
 }
 
 void TStory::StopMusic() { ::StopMusic(music_); }
-void TStory::PlaySoundEffect(const std::string& argument) { sound_.PlayOnce(ScenarioFolder + argument); }
+void TStory::PlaySoundEffect(const std::string& argument)
+{
+    const std::string path = ScenarioFolder + argument;
+    try {
+        sound_.PlayOnce(path);
+    } catch (const Exception& e) {
+        // A sound is never worth stopping the story for: it stays silent and
+        // the run goes on. The reader is told once per file and script (a
+        // sound in a loop would box every round); "nothing" is the author's
+        // way to cut off the last sound and is no mistake.
+        if (argument == "nothing") return;
+        if (soundsReportedIn_.lock() != Script) {
+            soundsReported_.clear();
+            soundsReportedIn_ = Script;
+        }
+        if (soundsReported_.insert(path).second) host_.ShowError(e.Message());
+    }
+}

@@ -7,6 +7,8 @@
 #pragma once
 #include <array>
 #include <functional>
+#include <memory>
+#include <set>
 #include <string>
 
 #include "base/Services.h"
@@ -28,6 +30,8 @@ public:
     virtual void PageCleared() = 0;
     // The run has stopped for the reader.
     virtual void StoryStopped() = 0;
+    // A failure the reader is told of in the error box while the run goes on.
+    virtual void ShowError(const std::string& utf8Text) = 0;
 };
 
 // The story is the screen's host for the input lock; whoever composes the
@@ -167,4 +171,8 @@ private:
     IStoryHost& host_;
     bool running_ = false;  // RunScenario is executing
     bool endRun_ = false;   // EndRunSoon was asked during this run
+    // The sounds that could not be played and have been reported, for the
+    // script they were reported in.
+    std::weak_ptr<const TScript> soundsReportedIn_;
+    std::set<std::string> soundsReported_;
 };

@@ -45,7 +45,7 @@ public:
     void Guarded(const std::function<void()>& operation);
     void ShowMessage(const std::string& utf8Text);
     // A message box that reports a failure; counted in ErrorsShown.
-    void ShowError(const std::string& utf8Text);
+    void ShowError(const std::string& utf8Text) override;
     int ErrorsShown = 0;
 
     // What the reader sees of the text and what the menu offers now.

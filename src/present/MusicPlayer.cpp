@@ -251,17 +251,38 @@ std::string LibraryText(const std::string& file)
     return IsValidUtf8(text) ? text : SjisToUtf8(text);
 }
 
-// What the reader is told when a track cannot be played: what is wrong in
-// our words, naming the file, then the mixer's own text on a line of its own
-// for whoever knows what it means.
-[[noreturn]] void RaiseMusicError(const std::string& file, const std::string& problem, bool withLibraryText)
+const char* const kMusicFile = "音楽ファイル ";
+const char* const kSoundFile = "効果音ファイル ";
+
+// What the reader is told when a track or a sound cannot be played: what is
+// wrong in our words, naming the file, then the mixer's own text on a line
+// of its own for whoever knows what it means.
+[[noreturn]] void RaiseAudioError(const char* kind, const std::string& file, const std::string& problem,
+                                  bool withLibraryText)
 {
-    std::string text = "音楽ファイル " + DisplayName(file).toStdString() + " " + problem;
+    std::string text = kind + DisplayName(file).toStdString() + " " + problem;
     if (withLibraryText) {
         const std::string library = LibraryText(file);
         if (!library.empty()) text += "\n" + library;
     }
     throw EMCIDeviceError(text);
+}
+
+[[noreturn]] void RaiseMusicError(const std::string& file, const std::string& problem, bool withLibraryText)
+{
+    RaiseAudioError(kMusicFile, file, problem, withLibraryText);
+}
+
+// The file must exist and be a plain file we may read: the mixer would wait
+// forever on a named pipe, read a device link without end, and call an
+// unreadable file damaged.
+void CheckAudioFile(const char* kind, const std::string& file)
+{
+    struct stat st{};
+    if (::stat(file.c_str(), &st) != 0)
+        RaiseAudioError(kind, file, errno == ENOENT || errno == ENOTDIR ? "が見つかりません" : "を開けません", false);
+    if (!S_ISREG(st.st_mode)) RaiseAudioError(kind, file, "を開けません (ファイルではありません)", false);
+    if (::access(file.c_str(), R_OK) != 0) RaiseAudioError(kind, file, "を開けません (読む権限がありません)", false);
 }
 
 
@@ -366,7 +387,9 @@ private:
 };
 
 // The sound call: the whole file is decoded and played once on its own
-// channel over the music; any failure is silence.
+// channel over the music. A sound that cannot be played is silent and
+// raises the player's message naming it; the last sound is cut off all the
+// same.
 class SdlSoundPlayer : public ISoundPlayer {
 public:
     SdlSoundPlayer() { AudioDevice::Acquire(); }
@@ -378,13 +401,21 @@ public:
 
     void PlayOnce(const std::string& path) override
     {
-        if (!AudioDevice::Ready()) return;
-        FreeSound();
+        const bool ready = AudioDevice::Ready();
+        if (ready) FreeSound();
         const std::string file = ResolveScenarioFile(path);
-        if (!IsRegularFile(file)) return;  // as the mixer would wait on a pipe or read a device without end
+        CheckAudioFile(kSoundFile, file);
+        // Without audio nothing can be decoded: the sound is silent as all are.
+        if (!ready) return;
         sound_ = Audio()->Mix_LoadWAV_RW(Audio()->SDL_RWFromFile(file.c_str(), "rb"), 1);
+        if (!sound_) RaiseAudioError(kSoundFile, file, kCannotPlay, true);
         Audio()->Mix_Volume(kSoundChannel, volume_);
-        if (sound_ && Audio()->Mix_PlayChannelTimed(kSoundChannel, sound_, 0, -1) < 0) FreeSound();
+        if (Audio()->Mix_PlayChannelTimed(kSoundChannel, sound_, 0, -1) < 0) {
+            const std::string library = Audio()->SDL_GetError();
+            FreeSound();
+            Audio()->SDL_SetError("%s", library.c_str());
+            RaiseAudioError(kSoundFile, file, kCannotPlay, true);
+        }
     }
 
     void SetVolume(int level) override { volume_ = std::clamp(level, 0, 5) * MIX_MAX_VOLUME / 5; }
@@ -412,7 +443,7 @@ std::string CurrentAudioDriver() { return AudioDevice::Driver(); }
 std::string AudioFileProblem(const std::string& file, bool music)
 {
     try {
-        CheckMusicFile(file);
+        CheckAudioFile(music ? kMusicFile : kSoundFile, file);
     } catch (const Exception& e) {
         return e.Message();
     }
@@ -440,14 +471,8 @@ std::string AudioFileProblem(const std::string& file, bool music)
 
 bool AudioLibraryLoaded() { return g_audioAsked.load() && Audio() != nullptr; }
 
-// The file must exist, as it would have to for a device to open it, and be
-// a plain file we may read: the mixer would wait forever on a named pipe,
-// read a device link without end, and call an unreadable file damaged.
+// The file must exist, as it would have to for a device to open it.
 void CheckMusicFile(const std::string& file)
 {
-    struct stat st{};
-    if (::stat(file.c_str(), &st) != 0)
-        RaiseMusicError(file, errno == ENOENT || errno == ENOTDIR ? "が見つかりません" : "を開けません", false);
-    if (!S_ISREG(st.st_mode)) RaiseMusicError(file, "を開けません (ファイルではありません)", false);
-    if (::access(file.c_str(), R_OK) != 0) RaiseMusicError(file, "を開けません (読む権限がありません)", false);
+    CheckAudioFile(kMusicFile, file);
 }

@@ -1,10 +1,12 @@
 // The window as the reader left it, in the user's configuration folder
 // (~/.config/qorix/qorix.conf): the program folder's files keep their
-// formats, and this is not the story's business.
+// formats, and this is not the story's business. Writes go through
+// ChangeSettings (SettingsFile.h).
 #include <QSettings>
 #include <algorithm>
 
 #include "shell/MainForm.h"
+#include "shell/SettingsFile.h"
 
 namespace {
 
@@ -45,9 +47,8 @@ void TMainForm::SaveWindow()
     // In a switched display mode the window's size is the mode's: the one
     // before it stays.
     if (fullScreenPanel_) return;
-    QSettings s(QSettings::NativeFormat, QSettings::UserScope, kName, kName);
-    s.setValue(kGeometry, saveGeometry());
-    s.sync();
+    const QByteArray geometry = saveGeometry();
+    ChangeSettings([&](QSettings& s) { s.setValue(kGeometry, geometry); });
 }
 
 void TMainForm::LoadPreferences()
@@ -73,16 +74,16 @@ void TMainForm::SavePreferences()
 {
     ShowPreferences();
     if (!RememberPreferences) return;
-    QSettings s(QSettings::NativeFormat, QSettings::UserScope, kName, kName);
     const TReadingState& r = Player.Reading;
-    s.setValue(kSkipUnread, r.SkipUnread);
-    s.setValue(kAskSkipUnread, r.AskBeforeSkippingUnread);
-    s.setValue(kAutoDelay, r.AutoDelay);
-    s.setValue(kMusicVolume, r.MusicVolume);
-    s.setValue(kSoundVolume, r.SoundVolume);
-    s.setValue(kBackdrop, static_cast<int>(r.Backdrop));
-    s.setValue(kOutline, r.Outline);
-    s.sync();
+    ChangeSettings([&r](QSettings& s) {
+        s.setValue(kSkipUnread, r.SkipUnread);
+        s.setValue(kAskSkipUnread, r.AskBeforeSkippingUnread);
+        s.setValue(kAutoDelay, r.AutoDelay);
+        s.setValue(kMusicVolume, r.MusicVolume);
+        s.setValue(kSoundVolume, r.SoundVolume);
+        s.setValue(kBackdrop, static_cast<int>(r.Backdrop));
+        s.setValue(kOutline, r.Outline);
+    });
 }
 
 void TMainForm::ApplyVolumes()

@@ -477,10 +477,12 @@ const Row kRows[] = {
          c.Click();
          c.Click();
      },
-     {"音楽ファイル {dir}bgm.ogg を開けません (ファイルではありません)\ns.snr 5行目"},
+     {"効果音ファイル {dir}se.wav を開けません (ファイルではありません)",
+      "音楽ファイル {dir}bgm.ogg を開けません (ファイルではありません)\ns.snr 5行目"},
      [](Catalog& c) {
-         // The sound is silent; the music fails once, and the next click
-         // passes over its line, as for any music that cannot be opened.
+         // The sound is silent and named, and the run goes on past it; the
+         // music fails once, and the next click passes over its line, as for
+         // any music that cannot be opened.
          EXPECT_EQ(c.Captions()[0], "before");
          EXPECT_EQ(c.Captions()[1], "after");
      }},

@@ -21,6 +21,13 @@ void FakeMusicPlayer::Open()
     ModeValue = TMPModes::mpStopped;
 }
 
+void FakeSound::PlayOnce(const std::string& path)
+{
+    Played.push_back(path);
+    for (const auto& m : Missing)
+        if (m == path) throw EMCIDeviceError("効果音ファイル " + path + " が見つかりません");
+}
+
 void FakeMusicPlayer::Close()
 {
     Calls.push_back("close");

@@ -119,11 +119,14 @@ private:
     std::string name_;
 };
 
+// Records the sounds played; a name in Missing raises as a file that
+// cannot be played does.
 class FakeSound : public ISoundPlayer {
 public:
     std::vector<std::string> Played;
+    std::vector<std::string> Missing;
     int Volume = 5;
-    void PlayOnce(const std::string& path) override { Played.push_back(path); }
+    void PlayOnce(const std::string& path) override;
     void SetVolume(int level) override { Volume = level; }
 };
 

@@ -175,6 +175,28 @@ TEST_F(CommandPlayTest, SoundsPlayOnceFromTheScenarioFolder)
     EXPECT_EQ(W.Sound.Played, (std::vector<std::string>{W.Folder + "ding.wav", W.Folder + "nothing"}));
 }
 
+// A sound that cannot be played is reported in the error box, once per file
+// while the script lasts, and the run goes on past it; "nothing" cuts off
+// the last sound without a word.
+TEST_F(CommandPlayTest, ASoundThatCannotBePlayedIsReportedOnceAndTheStoryGoesOn)
+{
+    const std::string gone = W.Folder + "gone.wav";
+    W.Sound.Missing = {gone, W.Folder + "nothing"};
+    Lines({"T", ".a gone.wav", "one", ".a gone.wav", ".a nothing", "two", ".w", ".e"});
+    Click();
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "効果音ファイル " + gone + " が見つかりません");
+    EXPECT_EQ(F().FailedLine, -1);
+    EXPECT_EQ(W.Captions()[0], "one");
+    EXPECT_EQ(W.Captions()[1], "two");
+    EXPECT_EQ(W.Sound.Played, (std::vector<std::string>{gone, gone, W.Folder + "nothing"}));
+    EXPECT_EQ(F().ErrorsShown, 1);
+    // The same script read again: told again.
+    Lines({"T", ".a gone.wav", "three", ".w", ".e"});
+    Click();
+    EXPECT_EQ(Messages().size(), 2u);
+}
+
 TEST_F(CommandPlayTest, TheArgumentIsAtMostFiftyBytes)
 {
     const std::string name(60, 'x');

@@ -506,6 +506,8 @@ TEST_F(DiskAudio, PlayAndStopWithoutAnOpenFileRaiseTheDeviceError)
 
 // ---- Sound effects ---------------------------------------------------------------
 
+const std::string kDamaged = "は再生できません (壊れているか、対応していない形式です)";
+
 TEST_F(DiskAudio, SoundMixesOverTheMusicAndTheNextCutsItOff)
 {
     W.WriteFile("m.wav", LevelWav({{6000, 3000}}));
@@ -528,7 +530,10 @@ TEST_F(DiskAudio, SoundMixesOverTheMusicAndTheNextCutsItOff)
     EXPECT_NEAR(MsAtLevel(left, 13000), 100.0, 1.0);
 }
 
-TEST_F(DiskAudio, SoundThatCannotBePlayedIsSilentAndCutsOffTheLast)
+// A sound that cannot be played is silent and cuts off the last, and the
+// error box names it: missing, or no sound the mixer can decode. "nothing"
+// cuts off without a word.
+TEST_F(DiskAudio, SoundThatCannotBePlayedIsSilentCutsOffTheLastAndIsNamed)
 {
     W.WriteFile("long.wav", LevelWav({{5000, 4000}}));
     W.WriteFile("bad.wav", "RIFF....WAVEjunk");
@@ -541,7 +546,12 @@ TEST_F(DiskAudio, SoundThatCannotBePlayedIsSilentAndCutsOffTheLast)
         a.Form->PlaySoundEffect("bad.wav");
         a.Form->PlaySoundEffect("nothing");
         RunFor(50);
-        EXPECT_TRUE(W.Dialogs.Messages.empty());
+        const std::vector<std::string>& boxes = W.Dialogs.Messages;
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0], "効果音ファイル " + W.Folder + "missing.wav が見つかりません");
+        const std::string bad = "効果音ファイル " + W.Folder + "bad.wav " + kDamaged + "\n";
+        EXPECT_EQ(boxes[1].substr(0, bad.size()), bad) << boxes[1];
+        EXPECT_GT(boxes[1].size(), bad.size()) << "the mixer's own text follows";
     }
     const auto left = Left();
     EXPECT_EQ(Levels(left), (std::vector<int>{4000}));
@@ -621,7 +631,6 @@ void PrintTo(const BadTrack& c, std::ostream* os) { *os << c.what; }
 
 void WriteBytes(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
-const std::string kDamaged = "は再生できません (壊れているか、対応していない形式です)";
 
 // Every file that cannot be played gets a message in the player's words
 // that names it, never the mixer's text alone, and the player stays closed
