@@ -72,8 +72,15 @@ for answer in 1 2 3; do
   before=$(wc -l <"$LOG")
   events_mark
   xdotool key --window "$PLAYER_WIN" l
-  answer_box Return
-  check "answer $answer: bookmark は loads" sh -c "tail -n +$((before + 1)) '$LOG' | grep -qx 'しおり「は」の場所を見つけました。'"
+  # A bookmark key still queued behind the player's work may bring its
+  # notice before the load's own box: each box is answered until the load's
+  # has come (a hang ends at answer_box's limit).
+  loaded() { tail -n +$((before + 1)) "$LOG" | grep -qx 'しおり「は」の場所を見つけました。'; }
+  for _ in 1 2 3 4 5 6 7 8; do
+    answer_box Return || break
+    loaded && break
+  done
+  check "answer $answer: bookmark は loads" loaded
   shot "$OUT/answer-$answer.png"
   kill "$PLAYER_PID" 2>/dev/null; wait "$PLAYER_PID" 2>/dev/null; PLAYER_PID=
   grep -Ev "$NOTICES" "$LOG" | head -5
