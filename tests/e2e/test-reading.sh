@@ -16,6 +16,9 @@ export SDL_AUDIODRIVER=dummy
 unset QT_QPA_PLATFORM
 WORK=$(mktemp -d /tmp/qorix-reading-XXXXXX)
 finish() {
+  # What the player said, kept for a failure's diagnosis.
+  [ -f "${QORIX_EVENT_LOG:-}" ] && cp "$QORIX_EVENT_LOG" "$OUT/events.log"
+  cp "$WORK"/messages-*.log "$OUT"/ 2>/dev/null
   xvfb_stop
   rm -rf "$WORK"
 }
@@ -70,17 +73,22 @@ for answer in 1 2 3; do
     fi
   done
   before=$(wc -l <"$LOG")
-  events_mark
-  xdotool key --window "$PLAYER_WIN" l
-  # A bookmark key still queued behind the player's work may bring its
-  # notice before the load's own box: each box is answered until the load's
-  # has come (a hang ends at answer_box's limit).
+  # Boxes are looked for from the player's last rest on: a notice may open
+  # between that line and this one.
+  EV_MARK=$(grep -n '^stopped$' "$QORIX_EVENT_LOG" | tail -n1 | cut -d: -f1)
+  # A bookmark key of the quick loop still queued may bring its notice after
+  # the player said it was at rest; the load key pressed while that notice is
+  # open goes to the notice and does nothing. So the key is pressed and one
+  # box answered, again, until the load's own box has come: every press
+  # meets either a box already open or the player at rest, which opens one
+  # (a hang ends at answer_box's limit).
   loaded() { tail -n +$((before + 1)) "$LOG" | grep -qx 'しおり「は」の場所を見つけました。'; }
   for _ in 1 2 3 4 5 6 7 8; do
+    xdotool key --window "$PLAYER_WIN" l
     answer_box Return || break
     loaded && break
   done
-  check "answer $answer: bookmark は loads" loaded
+  check "answer $answer: bookmark は loads" loaded || cp "$QORIX_EVENT_LOG" "$OUT/events-$answer.log"
   shot "$OUT/answer-$answer.png"
   kill "$PLAYER_PID" 2>/dev/null; wait "$PLAYER_PID" 2>/dev/null; PLAYER_PID=
   grep -Ev "$NOTICES" "$LOG" | head -5
