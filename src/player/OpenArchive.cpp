@@ -23,6 +23,13 @@ bool IsOpenableFileName(const std::string& path) { return IsScenarioFileName(pat
 
 bool TPlayer::OpenFromArchive()
 {
+    if (OpenArchiveMember()) return true;
+    ScenarioPath = ScenarioOnScreen.empty() ? BaseName : ScenarioOnScreen;
+    return false;
+}
+
+bool TPlayer::OpenArchiveMember()
+{
     // Reading the story again (F5) opens the same file in the cache.
     if (!ArchiveMember.empty() && !ScenarioPath.empty() && CanonicalPath(ScenarioPath) == ArchiveCachedPath) return true;
     std::optional<TArchiveMember> member;

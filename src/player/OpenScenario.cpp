@@ -21,7 +21,7 @@ void EnterNoScenario(TPlayer& f)
 {
     f.CanAdvance = false;
     f.Script = TScript::FromLines({"", "", "", ".e"});
-    f.ScenarioPath = f.BaseName;
+    f.ScenarioPath = f.ScenarioOnScreen = f.BaseName;
     f.BookmarksOn = false;
     f.GetStage().Changed();
     f.SetTitle(f.ProductName);
@@ -62,6 +62,7 @@ void TPlayer::OpenScenario()
     // in the recent list, however it was typed ("../story.snr", a link).
     ScenarioPath = CanonicalPath(ScenarioPath);
     ScenarioFolder = ExtractFilePath(ScenarioPath);
+    ScenarioOnScreen = ScenarioPath;
     Recent.PutOnTop(ArchiveMember.empty() ? ScenarioPath : ArchiveMember);
     stage_.Changed();
     GlobalFlags.fill(0);

@@ -205,6 +205,9 @@ public:
     // ArchiveSaveFile its save file; ArchiveCachedPath the file played.
     // All empty for a scenario opened from its own file.
     std::string ArchiveMember, ArchiveSaveFile, ArchiveCachedPath;
+    // The scenario on screen, which an archive refused or left unchosen
+    // gives back to ScenarioPath (the entry points set it before the open).
+    std::string ScenarioOnScreen;
     // The cache and the data folder for archives ("": the user's own).
     std::string ArchiveCacheFolder, ArchiveDataFolder;
     // Called first by OpenScenario: when ScenarioPath is an archive, or goes
@@ -221,6 +224,7 @@ private:
     void StoryStopped() override;
 
     void StartAt(const TStartPlace& place);
+    bool OpenArchiveMember();
 
     // The pictures; the story reaches them as Screen.
     TScreen screen_;
