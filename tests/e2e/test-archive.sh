@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Stories opened straight from the archive they came in, in a real window:
+# the demo packed as LZH (each header level), ZIP (Shift-JIS and UTF-8
+# names) and self-extracting files of both kinds, under a Japanese folder
+# name, opens from the command line and plays its first page from the cache;
+# its save file lives beside the archive. A bookmark saved while reading
+# survives clearing the cache. An archive with two scenarios offers a list;
+# a hostile one is refused with a box and writes nothing. Screenshots go to
+# $E2E_OUT/archive.
+#
+#   tests/e2e/test-archive.sh BUILD_DIR
+set -uo pipefail
+HERE=$(cd "$(dirname "$0")" && pwd)
+ROOT=$(cd "$HERE/../.." && pwd)
+BUILD=$(cd "${1:-$ROOT/build}" && pwd)
+OUT=${E2E_OUT:-$HERE/out}/archive
+mkdir -p "$OUT"
+rm -f "$OUT"/*.png
+source "$HERE/xvfb-helpers.sh"
+export SDL_AUDIODRIVER=dummy
+unset QT_QPA_PLATFORM
+
+WORK=$(mktemp -d /tmp/qorix-archive-XXXXXX)
+export XDG_CACHE_HOME=$WORK/cache
+export QORIX_MESSAGE_LOG=$WORK/messages.log
+finish() {
+  xvfb_stop
+  rm -rf "$WORK"
+}
+trap finish EXIT
+
+TITLE='放課後の坂道　― Qorix デモ ―'
+FOLDER='放課後'
+members=("$FOLDER/demo.snr=$ROOT/examples/demo/demo.snr")
+for f in "$ROOT"/examples/demo/*.{jpg,bmp,wav,ogg,mid}; do members+=("$FOLDER/$(basename "$f")=$f"); done
+mkdir -p "$WORK/in"
+make_archive() { "$BUILD/make-archive" "$@" >>"$OUT/player.log" 2>&1; }
+
+start() {
+  events_mark
+  "$BUILD/qorix" "$@" >>"$OUT/player.log" 2>&1 &
+  PLAYER_PID=$!
+  PLAYER_WIN=$(xdotool search --sync --onlyvisible --pid "$PLAYER_PID" 2>/dev/null | head -n1)
+  [ -n "$PLAYER_WIN" ] || return 1
+  xdotool mousemove 0 0
+  focus_player
+}
+stop() {
+  kill "$PLAYER_PID" 2>/dev/null
+  wait "$PLAYER_PID" 2>/dev/null
+  PLAYER_PID=
+}
+title_is() { [ "$(xdotool getwindowname "$PLAYER_WIN" 2>/dev/null)" = "$1" ]; }
+# The first page of the demo: its picture and text, not the black title screen.
+first_page() { [ "$(convert "$1" -format %k info: 2>/dev/null)" -gt 1000 ]; }
+
+xvfb_start || exit 1
+
+for kind in lzh0 lzh1 lzh2 zip zip-utf8 sfx-zip sfx-lzh; do
+  case $kind in
+    sfx-*) file="$WORK/in/$kind.exe" ;;
+    lzh*) file="$WORK/in/$kind.lzh" ;;
+    *) file="$WORK/in/$kind.zip" ;;
+  esac
+  make_archive "$kind" "$file" "${members[@]}"
+  start "$file" && wait_stopped
+  check "$kind: the demo opens from the archive" wait_until title_is "$TITLE"
+  grab_client "$OUT/$kind.png"
+  check "$kind: its first page is shown" first_page "$OUT/$kind.png"
+  check "$kind: the save file is beside the archive" test -f "$file.saves/$FOLDER/demo.ssv"
+  check "$kind: the story plays from the cache" test -f "$(ls -d "$XDG_CACHE_HOME"/qorix/archives/*/"$FOLDER" | head -n1)/home.jpg"
+  stop
+done
+
+# A bookmark saved in the archive's story, the cache cleared, the story
+# opened again: the bookmark brings the same page back.
+ARCHIVE=$WORK/in/lzh2.lzh
+start "$ARCHIVE" && wait_stopped
+advance key space && advance key space
+grab_client "$OUT/bookmarked.png"
+act key s
+answer_box Return
+stop
+rm -rf "$XDG_CACHE_HOME"
+start "$ARCHIVE" && wait_stopped
+act key l
+answer_box Return
+grab_client "$OUT/bookmark-loaded.png"
+check "bookmark: the cache was unpacked anew" test -d "$XDG_CACHE_HOME/qorix/archives"
+check "bookmark: loaded after clearing the cache, the same page" same_picture "$OUT/bookmarked.png" "$OUT/bookmark-loaded.png"
+stop
+
+# Two scenarios: a list, the most likely first; Return takes it.
+make_archive zip "$WORK/in/two.zip" "${members[@]}" "$FOLDER/sample.txt=$ROOT/examples/demo/sample.txt"
+start "$WORK/in/two.zip"
+check "list: offered for two scenarios" wait_event 'dialog open'
+shot "$OUT/list.png"
+xdotool key Return
+wait_event 'dialog closed' && wait_stopped
+check "list: the first, the .snr, opens" wait_until title_is "$TITLE"
+stop
+
+# A hostile archive: refused with a box, nothing written outside the cache.
+printf 'T\r\nx\r\n' >"$WORK/evil.snr"
+make_archive zip "$WORK/in/evil.zip" "a.snr=$WORK/evil.snr" "../ee=$WORK/evil.snr"
+start "$WORK/in/evil.zip"
+check "hostile: refused with a box" wait_event 'box open'
+shot "$OUT/hostile.png"
+check "hostile: the box says why" grep -q '外を指して' "$QORIX_MESSAGE_LOG"
+xdotool key Return
+check "hostile: nothing written beside the archive" test ! -e "$WORK/in/ee" -a ! -e "$WORK/ee"
+stop
+
+echo "archive: $E2E_PASSED passed, $E2E_FAILED failed"
+[ "$E2E_FAILED" -eq 0 ]
