@@ -221,7 +221,13 @@ private:
         if (!raw) raw = archive_entry_pathname(e);
         const std::string name = raw ? (lzh_ ? LatinToBytes(raw) : std::string(raw)) : std::string();
         const std::string shown = lzh_ ? SjisToUtf8(name) : name;
-        const std::vector<std::string> parts = SafeParts(name, lzh_, shown);
+        std::vector<std::string> parts;
+        try {
+            parts = SafeParts(name, lzh_, shown);
+        } catch (EArchiveError& e) {
+            e.Reword(Prefix() + e.Message());
+            throw;
+        }
         if (parts.empty()) return;
         const char* hardlink = archive_entry_hardlink(e);
         const mode_t type = archive_entry_filetype(e);

@@ -50,6 +50,30 @@ stop() {
   wait "$PLAYER_PID" 2>/dev/null
   PLAYER_PID=
 }
+# Drops FILE on the player's window as a file manager would: drag-file
+# starts a real drag (XDND) when pressed, and the pointer carries it over.
+drop_file() {
+  local pid dw dx dy cx cy i
+  : >"$WORK/drag.out"
+  "$BUILD/drag-file" "$1" >"$WORK/drag.out" 2>>"$OUT/player.log" &
+  pid=$!
+  wait_window drag-file || return 1
+  dw=$(xdotool search --onlyvisible --name '^drag-file$' | head -n1)
+  read -r dx dy _ _ <<<"$(client_geometry "$dw")"
+  read -r cx cy _ _ <<<"$(client_geometry "$PLAYER_WIN")"
+  events_mark
+  xdotool mousemove $((dx + 20)) $((dy + 20)) mousedown 1
+  for i in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove $((dx + 20 + (cx + 320 - dx - 20) * i / 8)) $((dy + 20 + (cy + 240 - dy - 20) * i / 8))
+  done
+  xdotool mouseup 1
+  wait_until grep -q dropped "$WORK/drag.out"
+  local status=$?
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  wait_no_window drag-file
+  return $status
+}
 title_is() { [ "$(xdotool getwindowname "$PLAYER_WIN" 2>/dev/null)" = "$1" ]; }
 # The first page of the demo: its picture and text, not the black title screen.
 first_page() { [ "$(convert "$1" -format %k info: 2>/dev/null)" -gt 1000 ]; }
@@ -71,6 +95,23 @@ for kind in lzh0 lzh1 lzh2 zip zip-utf8 sfx-zip sfx-lzh; do
   check "$kind: the story plays from the cache" test -f "$(ls -d "$XDG_CACHE_HOME"/qorix/archives/*/"$FOLDER" | head -n1)/home.jpg"
   stop
 done
+
+# The same archives dropped on the window, one after another.
+start && wait_event ready
+for kind in lzh0 lzh1 lzh2 zip zip-utf8 sfx-zip sfx-lzh; do
+  # A copy of its own, whose save file shows that this drop opened it.
+  mkdir -p "$WORK/drop"
+  file=$(ls "$WORK"/in/"$kind".{lzh,zip,exe} 2>/dev/null | head -n1)
+  cp "$file" "$WORK/drop/" && file=$WORK/drop/$(basename "$file")
+  xdotool mousemove 0 0
+  check "drop $kind: taken" drop_file "$file"
+  wait_stopped
+  check "drop $kind: the demo opens" wait_until title_is "$TITLE"
+  check "drop $kind: its save file is beside the dropped archive" test -f "$file.saves/$FOLDER/demo.ssv"
+  grab_client "$OUT/drop-$kind.png"
+  check "drop $kind: its first page is shown" first_page "$OUT/drop-$kind.png"
+done
+stop
 
 # A bookmark saved in the archive's story, the cache cleared, the story
 # opened again: the bookmark brings the same page back.

@@ -1,0 +1,46 @@
+// A drag source for the end-to-end tests: a small window at the top left of
+// the screen that starts dragging the files named on its command line when
+// the button is pressed on it, so that a script drops them on the player
+// with xdotool (press here, move there, release) as a file manager would.
+//
+//   drag-file FILE...
+#include <QApplication>
+#include <QDrag>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+
+#include <cstdio>
+
+class DragSource : public QLabel {
+public:
+    explicit DragSource(QList<QUrl> urls) : QLabel(QStringLiteral("drag")), urls_(std::move(urls)) {}
+
+protected:
+    void mousePressEvent(QMouseEvent*) override
+    {
+        auto* drag = new QDrag(this);
+        auto* data = new QMimeData;
+        data->setUrls(urls_);
+        drag->setMimeData(data);
+        const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+        std::printf("%s\n", done == Qt::IgnoreAction ? "ignored" : "dropped");
+        std::fflush(stdout);
+    }
+
+private:
+    QList<QUrl> urls_;
+};
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QList<QUrl> urls;
+    for (int i = 1; i < argc; ++i) urls << QUrl::fromLocalFile(QString::fromLocal8Bit(argv[i]));
+    DragSource w(urls);
+    w.setWindowTitle(QStringLiteral("drag-file"));
+    w.setGeometry(0, 0, 120, 80);
+    w.show();
+    return app.exec();
+}
