@@ -377,6 +377,8 @@ std::optional<TArchiveMember> SplitArchiveMember(const std::string& path)
 
 std::string JoinArchiveMember(const TArchiveMember& m) { return m.Archive + "/" + m.Member; }
 
+std::vector<std::string> MemberParts(const std::string& member) { return SafeParts(member, false, member); }
+
 std::string DefaultArchiveCache() { return UserFolder("XDG_CACHE_HOME", "/.cache", "/qorix/archives/"); }
 std::string DefaultArchiveData() { return UserFolder("XDG_DATA_HOME", "/.local/share", "/qorix/archives/"); }
 
@@ -496,7 +498,7 @@ std::string ArchiveSavePath(const TArchiveMember& m, const std::string& dataRoot
     if (access(folder.c_str(), W_OK) != 0 || !QDir().mkpath(Q(saves)) || access(saves.c_str(), W_OK) != 0)
         saves = dataRoot + Hex16(archive) + "-" + ExtractFileName(archive) + ".saves/";
     std::string path = saves;
-    std::vector<std::string> parts = SafeParts(m.Member, false, m.Member);
+    const std::vector<std::string> parts = MemberParts(m.Member);
     for (size_t i = 0; i + 1 < parts.size(); ++i) path += parts[i] + "/";
     QDir().mkpath(Q(path));
     return ChangeFileExt(path + (parts.empty() ? std::string("scenario") : parts.back()), ext);

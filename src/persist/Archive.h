@@ -43,6 +43,9 @@ struct TArchiveMember {
 // when no leading part of it is an existing file named as an archive.
 std::optional<TArchiveMember> SplitArchiveMember(const std::string& path);
 std::string JoinArchiveMember(const TArchiveMember& m);
+// The parts of a member's name, "/" or "\" between them; raises EArchiveError
+// for a name that leads out of the archive's folder.
+std::vector<std::string> MemberParts(const std::string& member);
 
 struct TUnpacked {
     std::string Folder;                  // the unpacked files, with its trailing "/"
