@@ -152,5 +152,14 @@ xdotool key Return
 check "hostile: nothing written beside the archive" test ! -e "$WORK/in/ee" -a ! -e "$WORK/ee"
 stop
 
+# The authors' tools: --check every scenario of an archive, --explore its
+# most likely one, each named through the archive.
+"$BUILD/qorix" --check --format=json "$WORK/in/two.zip" >"$WORK/check.json" 2>>"$OUT/player.log"
+check "--check: the archive's scenarios check clean" test $? -eq 0
+check "--check: both named through the archive" grep -q "two.zip/$FOLDER/sample.txt" "$WORK/check.json"
+"$BUILD/qorix" --explore "$WORK/in/sfx-lzh.exe" >"$WORK/explore.txt" 2>>"$OUT/player.log"
+check "--explore: every path of the demo ends" test $? -eq 0
+check "--explore: the report names the story through the archive" grep -q "^$WORK/in/sfx-lzh.exe/$FOLDER/demo.snr" "$WORK/explore.txt"
+
 echo "archive: $E2E_PASSED passed, $E2E_FAILED failed"
 [ "$E2E_FAILED" -eq 0 ]
