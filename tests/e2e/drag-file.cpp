@@ -4,6 +4,9 @@
 // with xdotool (press here, move there, release) as a file manager would.
 //
 //   drag-file FILE...
+//
+// It prints "started" when the drag begins, "accepted" when the window under
+// the pointer takes it, and "dropped" or "ignored" at the end.
 #include <QApplication>
 #include <QDrag>
 #include <QLabel>
@@ -24,6 +27,16 @@ protected:
         auto* data = new QMimeData;
         data->setUrls(urls_);
         drag->setMimeData(data);
+        // What the script waits for: the drag under way, then a window that
+        // takes it under the pointer, before it lets the button go.
+        QObject::connect(drag, &QDrag::actionChanged, this, [](Qt::DropAction a) {
+            if (a != Qt::IgnoreAction) {
+                std::printf("accepted\n");
+                std::fflush(stdout);
+            }
+        });
+        std::printf("started\n");
+        std::fflush(stdout);
         const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
         std::printf("%s\n", done == Qt::IgnoreAction ? "ignored" : "dropped");
         std::fflush(stdout);

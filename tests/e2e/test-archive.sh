@@ -20,7 +20,10 @@ source "$HERE/xvfb-helpers.sh"
 export SDL_AUDIODRIVER=dummy
 unset QT_QPA_PLATFORM
 
+# The player in a folder of its own: its recent list and working copy stay
+# out of the build.
 WORK=$(mktemp -d /tmp/qorix-archive-XXXXXX)
+cp "$BUILD/qorix" "$WORK/qorix"
 export XDG_CACHE_HOME=$WORK/cache
 export QORIX_MESSAGE_LOG=$WORK/messages.log
 finish() {
@@ -38,7 +41,7 @@ make_archive() { "$BUILD/make-archive" "$@" >>"$OUT/player.log" 2>&1; }
 
 start() {
   events_mark
-  "$BUILD/qorix" "$@" >>"$OUT/player.log" 2>&1 &
+  "$WORK/qorix" "$@" >>"$OUT/player.log" 2>&1 &
   PLAYER_PID=$!
   PLAYER_WIN=$(xdotool search --sync --onlyvisible --pid "$PLAYER_PID" 2>/dev/null | head -n1)
   [ -n "$PLAYER_WIN" ] || return 1
@@ -63,9 +66,11 @@ drop_file() {
   read -r cx cy _ _ <<<"$(client_geometry "$PLAYER_WIN")"
   events_mark
   xdotool mousemove $((dx + 20)) $((dy + 20)) mousedown 1
+  wait_until grep -q started "$WORK/drag.out" || return 1
   for i in 1 2 3 4 5 6 7 8; do
     xdotool mousemove $((dx + 20 + (cx + 320 - dx - 20) * i / 8)) $((dy + 20 + (cy + 240 - dy - 20) * i / 8))
   done
+  wait_until grep -q accepted "$WORK/drag.out" || { xdotool mouseup 1; return 1; }
   xdotool mouseup 1
   wait_until grep -q dropped "$WORK/drag.out"
   local status=$?
@@ -111,6 +116,24 @@ for kind in lzh0 lzh1 lzh2 zip zip-utf8 sfx-zip sfx-lzh; do
   grab_client "$OUT/drop-$kind.png"
   check "drop $kind: its first page is shown" first_page "$OUT/drop-$kind.png"
 done
+# Closed as a reader closes it, so that the recent list is written.
+act key d
+answer_box alt+y ends
+player_wait_exit
+
+# The recent list names the last one dropped through its archive, and
+# opens it from there.
+start && wait_event ready
+read -r cx cy _ _ <<<"$(client_geometry "$PLAYER_WIN")"
+open_menu $((cx + 320)) $((cy + 300))
+xdotool key Down Right
+wait_event 'menu open'
+shot "$OUT/recent.png"
+check "recent: the archive's story is first" grep -q "^$WORK/drop/sfx-lzh.exe/$FOLDER/demo.snr" "$WORK/mepla.rdf"
+events_mark
+xdotool key Return
+wait_stopped
+check "recent: the story opens from its archive" wait_until title_is "$TITLE"
 stop
 
 # A bookmark saved in the archive's story, the cache cleared, the story
