@@ -176,7 +176,7 @@ bool IsLzh(const std::string& path)
     TArchivePtr a = OpenArchive(path, "ISO-8859-1");
     archive_entry* e = nullptr;
     archive_read_next_header(a.get(), &e);  // the format is known once a header was looked for
-    return archive_format(a.get()) == ARCHIVE_FORMAT_LHA || (archive_format(a.get()) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_LHA;
+    return (archive_format(a.get()) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_LHA;
 }
 
 class TUnpacker {

@@ -160,7 +160,7 @@ TEST_F(ArchiveTest, HostileArchivesAreRefusedAndLeaveNothing)
         {"a link out", Zip({{"a.snr", "x"}, {"dir/link", "../../outside", false, false, true}}), "リンク"},
         {"an absolute link", Zip({{"link", "/etc/passwd", false, false, true}}), "リンク"},
         {"a ZIP entry larger than it says", Zip({{"a.snr", std::string(4096, 'a'), false, false, false, 16}}), "大きさ"},
-        {"a ZIP entry smaller than it says", Zip({{"a.snr", "abc", false, true, false, 1000}}), "書庫"},
+        {"a ZIP entry smaller than it says", Zip({{"a.snr", "abc", false, true, false, 1000}}), "大きさ"},
         {"an LZH entry larger than it says", Lzh({{"a.snr", "", std::string(4096, 'a'), 0, "-lh0-", 16}}), "大きさ"},
         {"a bomb", Zip({{"a.snr", "x"}, {"bomb.txt", zeros, false, true}}), "大きくなりすぎる"},
     };
@@ -185,7 +185,7 @@ TEST_F(ArchiveTest, HostileArchivesAreRefusedAndLeaveNothing)
 TEST_F(ArchiveTest, BombStopsAtRatio)
 {
     const std::string archive = Put("bomb.zip", Zip({{"bomb.txt", std::string(16u << 20, '\0'), false, true}}));
-    TUnpackLimits limits;  // the player's: 2 GB, 200 times past 64 MB
+    TUnpackLimits limits;  // the player's 2 GB and 200 times, checked past 1 MB here
     limits.RatioFreeBytes = 1u << 20;
     try {
         UnpackArchive(archive, Cache(), limits);
