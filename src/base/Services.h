@@ -21,6 +21,9 @@ public:
         (void)captions;
         return AskYesNo(text) ? 0 : 1;
     }
+    // A list to choose one item from, the first selected; the index of the
+    // one chosen, or -1 when the reader chose none.
+    virtual int ChooseFromList(const QString& text, const QStringList& items) { return AskChoice(text, items); }
     // The scenario open dialog; the chosen file's full path as file-system bytes.
     virtual std::optional<std::string> ChooseScenarioFile() = 0;
     // The version box, modal.

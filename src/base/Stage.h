@@ -37,6 +37,12 @@ public:
         (void)captions;
         return AskYesNo(utf8) ? 0 : 1;
     }
+    // A list to choose one item from (UTF-8), most likely first; the index
+    // of the one chosen, or -1 when the reader chose none.
+    virtual int ChooseFromList(const std::string& utf8, const std::vector<std::string>& items)
+    {
+        return AskChoice(utf8, items);
+    }
     // The chosen file's full path as file-system bytes.
     virtual std::optional<std::string> ChooseScenarioFile() = 0;
     virtual void ShowAbout() = 0;

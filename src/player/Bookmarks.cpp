@@ -146,7 +146,10 @@ void LoadClick(TPlayer& f, int slot)
 
 } // namespace
 
-std::string TPlayer::SavePath() const { return ChangeFileExt(ScenarioPath, SaveExt); }
+std::string TPlayer::SavePath() const
+{
+    return ArchiveSaveFile.empty() ? ChangeFileExt(ScenarioPath, SaveExt) : ArchiveSaveFile;
+}
 
 void TPlayer::OpenSaveFile() { SaveFile.Open(SavePath(), GlobalFlags, Position()); }
 void TPlayer::CreateSaveFile() { SaveFile.Create(SavePath(), GlobalFlags, Position()); }

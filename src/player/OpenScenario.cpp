@@ -21,7 +21,7 @@ void EnterNoScenario(TPlayer& f)
 {
     f.CanAdvance = false;
     f.Script = TScript::FromLines({"", "", "", ".e"});
-    f.ScenarioPath = f.BaseName;
+    f.ScenarioPath = f.ScenarioOnScreen = f.BaseName;
     f.BookmarksOn = false;
     f.GetStage().Changed();
     f.SetTitle(f.ProductName);
@@ -33,6 +33,7 @@ void TPlayer::OpenScenario()
 {
     // Taken now, so a failed open leaves none for the next one.
     std::optional<TStartPlace> start = std::exchange(StartPlace, std::nullopt);
+    if (!OpenFromArchive()) return;
     // The story read so far keeps its read lines; the next one starts with
     // an empty history and the reader's modes off.
     Guarded([this] { SaveReadLines(); });
@@ -61,7 +62,8 @@ void TPlayer::OpenScenario()
     // in the recent list, however it was typed ("../story.snr", a link).
     ScenarioPath = CanonicalPath(ScenarioPath);
     ScenarioFolder = ExtractFilePath(ScenarioPath);
-    Recent.PutOnTop(ScenarioPath);
+    ScenarioOnScreen = ScenarioPath;
+    Recent.PutOnTop(ArchiveMember.empty() ? ScenarioPath : ArchiveMember);
     stage_.Changed();
     GlobalFlags.fill(0);
     try {
@@ -190,7 +192,7 @@ void TPlayer::OpenRecent(int n)
 
 void TPlayer::DropFile(const std::string& path)
 {
-    if (!IsScenarioFileName(path)) {
+    if (!IsOpenableFileName(path)) {
         ShowError(kWrongExtension);
         return;
     }

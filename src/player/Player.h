@@ -197,6 +197,25 @@ public:
     void DropFile(const std::string& path);
     void SetTitle(const std::string& bytes) { stage_.SetTitle(bytes); }
 
+    // ---- Archives (OpenArchive.cpp) -------------------------------------
+    // A story opened from an archive plays from the archive's files unpacked
+    // in the cache; what the reader keeps belongs to the archive. ArchiveMember
+    // is the scenario's name through the archive file ("/dl/story.lzh/main.snr"),
+    // which the recent list keeps and the reading state is known by;
+    // ArchiveSaveFile its save file; ArchiveCachedPath the file played.
+    // All empty for a scenario opened from its own file.
+    std::string ArchiveMember, ArchiveSaveFile, ArchiveCachedPath;
+    // The scenario on screen, which an archive refused or left unchosen
+    // gives back to ScenarioPath (the entry points set it before the open).
+    std::string ScenarioOnScreen;
+    // The cache and the data folder for archives ("": the user's own).
+    std::string ArchiveCacheFolder, ArchiveDataFolder;
+    // Called first by OpenScenario: when ScenarioPath is an archive, or goes
+    // through one, unpacks it, lets the reader choose among its scenarios and
+    // points ScenarioPath at the chosen one. False when nothing is to be
+    // opened (a refused archive, none chosen): the story on screen goes on.
+    bool OpenFromArchive();
+
 private:
     // What the story asks of the player.
     void StoryEnded() override;
@@ -205,6 +224,7 @@ private:
     void StoryStopped() override;
 
     void StartAt(const TStartPlace& place);
+    bool OpenArchiveMember();
 
     // The pictures; the story reaches them as Screen.
     TScreen screen_;
@@ -212,3 +232,5 @@ private:
 
 // ".txt", ".TXT", ".snr" or ".SNR": what the command line and a drop take.
 bool IsScenarioFileName(const std::string& path);
+// A scenario's name or an archive's: what the command line and a drop open.
+bool IsOpenableFileName(const std::string& path);

@@ -17,7 +17,7 @@ constexpr int kNoteCharacters = 14;  // words of a page shown in a bookmark's ca
 void TPlayer::OpenReadingState()
 {
     TReadingState& r = Reading;
-    Store.Name(ScenarioPath, Script->Lines);
+    Store.Name(ArchiveMember.empty() ? ScenarioPath : ArchiveMember, Script->Lines);
     if (!Store.Kept()) return;
     r.ReadLines = Store.ReadLines(static_cast<size_t>(Script->Lines.Count()));
     r.ReadLinesChanged = false;

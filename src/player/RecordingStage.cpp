@@ -125,6 +125,17 @@ int TRecordingStage::AskChoice(const std::string& utf8, const std::vector<std::s
     return chosen;
 }
 
+int TRecordingStage::ChooseFromList(const std::string& utf8, const std::vector<std::string>& items)
+{
+    QStringList list;
+    for (const std::string& c : items) list << QString::fromStdString(c);
+    const int chosen = dialogs_.ChooseFromList(QString::fromStdString(utf8), list);
+    const std::string answer =
+        chosen >= 0 && static_cast<size_t>(chosen) < items.size() ? items[static_cast<size_t>(chosen)] : "-";
+    Transcript.push_back("list " + utf8 + " " + answer);
+    return chosen;
+}
+
 std::optional<std::string> TRecordingStage::ChooseScenarioFile()
 {
     return dialogs_.ChooseScenarioFile();

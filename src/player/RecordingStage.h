@@ -35,6 +35,7 @@ public:
     void ShowMessage(const std::string& utf8) override;
     bool AskYesNo(const std::string& utf8) override;
     int AskChoice(const std::string& utf8, const std::vector<std::string>& captions) override;
+    int ChooseFromList(const std::string& utf8, const std::vector<std::string>& items) override;
     std::optional<std::string> ChooseScenarioFile() override;
     void ShowAbout() override;
     void RequestClose() override;

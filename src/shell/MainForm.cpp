@@ -274,6 +274,13 @@ int TMainForm::AskChoice(const std::string& utf8, const std::vector<std::string>
     return services_.Dialogs->AskChoice(QString::fromStdString(utf8), list);
 }
 
+int TMainForm::ChooseFromList(const std::string& utf8, const std::vector<std::string>& items)
+{
+    QStringList list;
+    for (const std::string& c : items) list << QString::fromStdString(c);
+    return services_.Dialogs->ChooseFromList(QString::fromStdString(utf8), list);
+}
+
 void TMainForm::SetTitle(const std::string& bytes)
 {
     QString title = SjisToQString(bytes);

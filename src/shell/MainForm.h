@@ -243,6 +243,7 @@ public:
     void ShowMessage(const std::string& utf8) override;
     bool AskYesNo(const std::string& utf8) override;
     int AskChoice(const std::string& utf8, const std::vector<std::string>& captions) override;
+    int ChooseFromList(const std::string& utf8, const std::vector<std::string>& items) override;
     std::optional<std::string> ChooseScenarioFile() override { return services_.Dialogs->ChooseScenarioFile(); }
     void ShowAbout() override { services_.Dialogs->ShowAbout(); }
     // The reader's own close (the menu, the key, a held close box): the

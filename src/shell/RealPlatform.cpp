@@ -17,6 +17,7 @@
 #include "widgets/JpegImage.h"
 #include "widgets/ShadowLabel.h"
 #include "shell/RunScheduler.h"
+#include "shell/ScenarioList.h"
 
 namespace {
 
@@ -74,11 +75,18 @@ public:
             if (box.clickedButton() == buttons[i]) return static_cast<int>(i);
         return 1;  // closed without a choice: the careful answer
     }
+    int ChooseFromList(const QString& text, const QStringList& items) override
+    {
+        LogMessage(text);
+        return ChooseFromListDialog(owner_, ApplicationTitle(), text, items);
+    }
     std::optional<std::string> ChooseScenarioFile() override
     {
         QFileDialog dialog(owner_, QStringLiteral("ScenarioFile読み込み"));
         dialog.setNameFilters({QStringLiteral("シナリオファイル・テキストファイル (*.snr *.txt)"),
-                               QStringLiteral("全てのファイル (*)")});
+                               QStringLiteral("全てのファイル (*)"),
+                               // Stories as they came: opened from the archive itself.
+                               QStringLiteral("書庫ファイル (*.lzh *.LZH *.lha *.zip *.ZIP *.exe *.EXE)")});
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         LogShownAndHidden(&dialog, QStringLiteral("dialog"));

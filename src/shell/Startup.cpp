@@ -31,7 +31,7 @@ void TMainForm::FormCreate()
     DrawTitleScreen();
     // Only a scenario to open waits for the window; the message for any other
     // file still comes before the window.
-    if (services_.ArgumentAfterFirstFrame && IsScenarioFileName(services_.Argument)) {
+    if (services_.ArgumentAfterFirstFrame && IsOpenableFileName(services_.Argument)) {
         // See eventFilter: the first paint of the stage hands it on.
         argumentPending_ = true;
         Gamen->installEventFilter(this);
@@ -58,7 +58,7 @@ void TMainForm::OpenArgument()
 {
     const std::string& arg = services_.Argument;
     if (!arg.empty()) {
-        if (IsScenarioFileName(arg)) {
+        if (IsOpenableFileName(arg)) {
             Player.ScenarioPath = arg;
             if (!services_.StartAt.empty() || !services_.StartFlags.empty())
                 Player.StartPlace = TPlayer::TStartPlace{services_.StartAt, services_.StartFlags, {}, {}, {}, false};

@@ -22,6 +22,7 @@
 #include "interp/CommandTable.h"
 #include "interp/FlagName.h"
 #include "scenario/LabelSearch.h"
+#include "tools/ArchiveFiles.h"
 #include "tools/Flow.h"
 #include "present/MusicPlayer.h"
 #include "present/PictureLoad.h"
@@ -663,9 +664,15 @@ int RunCheck(const std::vector<std::string>& files, std::ostream& out, CheckForm
     int errors = 0, warnings = 0;
     const bool json = format == CheckFormat::Json;
     if (json) out << "{\"files\": [";
-    for (size_t f = 0; f < files.size(); ++f) {
-        const std::string& file = files[f];
-        const std::vector<Finding> found = CheckScenario(file);
+    // An archive stands for every scenario inside it.
+    std::vector<TToolFile> named;
+    for (const std::string& f : files)
+        for (TToolFile& t : ToolFiles(f, true)) named.push_back(std::move(t));
+    for (size_t f = 0; f < named.size(); ++f) {
+        const std::string& file = named[f].Shown;
+        const std::vector<Finding> found = named[f].Error.empty()
+                                               ? CheckScenario(named[f].Path)
+                                               : std::vector<Finding>{{0, true, "file-unreadable", named[f].Error}};
         if (json) {
             out << (f ? ",\n" : "\n") << " {\"file\": ";
             WriteJsonString(out, file);

@@ -9,6 +9,7 @@
 #include "base/Sjis.h"
 #include "interp/Arguments.h"
 #include "interp/CommandTable.h"
+#include "tools/ArchiveFiles.h"
 #include "tools/Exploration.h"
 #include "scenario/Script.h"
 #include "tools/Flow.h"
@@ -270,8 +271,15 @@ int RunExplore(const std::string& path, std::ostream& out, std::ostream& err, si
     return RunExplore(path, out, err, run);
 }
 
-int RunExplore(const std::string& path, std::ostream& out, std::ostream& err, const ExploreRun& run)
+int RunExplore(const std::string& asked, std::ostream& out, std::ostream& err, const ExploreRun& run)
 {
+    // An archive: its most likely scenario, as the window would open it.
+    const TToolFile file = ToolFiles(asked, false).front();
+    if (!file.Error.empty()) {
+        err << "qorix: " << file.Error << '\n';
+        return 2;
+    }
+    const std::string& path = file.Path;
     if (!run.PathTo.empty()) return PathTo(path, out, err, run);
     ExploreGraph g;
     std::string error;
@@ -282,7 +290,7 @@ int RunExplore(const std::string& path, std::ostream& out, std::ostream& err, co
         err << "qorix: " << error << '\n';
         return 2;
     }
-    const std::string& name = path;
+    const std::string& name = file.Shown;
     const double total = CountPaths(g);
 
     std::vector<Finding> findings;

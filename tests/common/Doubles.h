@@ -36,6 +36,16 @@ public:
         return a;
     }
     void ShowAbout() override { ++AboutShown; }
+    // Lists offered (their texts), answered from ChoiceAnswers; the first item when empty.
+    std::vector<std::string> Lists;
+    int ChooseFromList(const QString& text, const QStringList&) override
+    {
+        Lists.push_back(text.toStdString());
+        if (ChoiceAnswers.empty()) return 0;
+        const int a = ChoiceAnswers.front();
+        ChoiceAnswers.pop_front();
+        return a;
+    }
     // Answers to AskChoice, by the index of the button; the last button when empty.
     std::deque<int> ChoiceAnswers;
     int AskChoice(const QString& text, const QStringList& captions) override
