@@ -90,7 +90,7 @@ public:
         s.disabled = false;
         s.focusable = true;
         const TMainForm* f = FormOf(widget());
-        s.focused = f && f->hasFocus();
+        s.focused = f && f->isActiveWindow();
         s.readOnly = true;
         s.multiLine = true;
         return s;
@@ -157,6 +157,8 @@ private:
 QAccessibleInterface* StageFactory(const QString& className, QObject* object)
 {
     if (className != QLatin1String("QWidget")) return nullptr;
+    // The window itself, as the frame it is (a plain widget would be a filler).
+    if (auto* form = dynamic_cast<TMainForm*>(object)) return new QAccessibleWidget(form, QAccessible::Window);
     auto* label = dynamic_cast<TShadowLabel*>(object);
     TMainForm* f = label ? FormOf(label) : nullptr;
     if (!f) return nullptr;
@@ -199,6 +201,8 @@ QString AccessiblePageState(const TMainForm& form)
 void TStageAnnouncer::Update(TMainForm& form)
 {
     if (!QAccessible::isActive()) return;
+    // The window took the keyboard before a client listened.
+    if (focusPending_) FocusPage(form);
     const QString text = AccessiblePageText(form);
     const QString state = AccessiblePageState(form);
     if (text != text_) {
@@ -224,7 +228,8 @@ void TStageAnnouncer::Update(TMainForm& form)
 
 void TStageAnnouncer::FocusPage(TMainForm& form)
 {
-    if (!QAccessible::isActive()) return;
+    focusPending_ = !QAccessible::isActive();
+    if (focusPending_ || !form.isActiveWindow()) return;
     QAccessibleEvent e(form.Mbtn, QAccessible::Focus);
     QAccessible::updateAccessibility(&e);
 }

@@ -25,10 +25,12 @@ QString AccessiblePageState(const TMainForm& form);
 class TStageAnnouncer {
 public:
     void Update(TMainForm& form);
-    // The window has the keyboard: the page is what a screen reader follows.
+    // The window was activated and takes the keys: the page is what a screen
+    // reader follows (told at the next Update when no client listened yet).
     void FocusPage(TMainForm& form);
 
 private:
     QString text_;
     QString state_;
+    bool focusPending_ = false;
 };

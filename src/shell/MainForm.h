@@ -279,7 +279,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
-    void focusInEvent(QFocusEvent* e) override;
+    void changeEvent(QEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
     bool focusNextPrevChild(bool) override { return false; }  // Tab is the skip key
     void mouseReleaseEvent(QMouseEvent* e) override;

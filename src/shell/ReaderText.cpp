@@ -2,7 +2,7 @@
 // who looks words up, each new text to the clipboard and to the voice as it
 // appears, and a screen reader told what changed (AccessibleStage.h). None
 // of it changes what the window shows.
-#include <QFocusEvent>
+#include <QEvent>
 #include <QMenu>
 
 #include "base/Sjis.h"
@@ -123,10 +123,10 @@ void TMainForm::PassOnNewText()
     }
 }
 
-void TMainForm::focusInEvent(QFocusEvent* e)
+void TMainForm::changeEvent(QEvent* e)
 {
-    QWidget::focusInEvent(e);
+    QWidget::changeEvent(e);
     // The window itself takes every key, and the page is what the reader
-    // follows: a screen reader is sent to it.
-    Announcer.FocusPage(*this);
+    // follows: a screen reader is sent to it when the window is activated.
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) Announcer.FocusPage(*this);
 }
