@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <set>
 
@@ -57,11 +58,11 @@ TEST(ReaderText, CtrlCCopiesWhatTheReaderSeesTheHistoryPageToo)
     QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
     f.CopyItem->trigger();  // nothing on screen yet: the clipboard keeps its text
     EXPECT_EQ(Clipboard(), QStringLiteral("untouched"));
-    f.Mbtn->OnClick();
-    f.Mbtn->OnClick();
+    // A speaker's name is put back by a bookmark; the history keeps it.
     f.Player.Speaker = Utf8ToSjis("あかり");
     f.Player.Screen.SpeakerShown = true;
-    f.SyncView();
+    f.Mbtn->OnClick();
+    f.Mbtn->OnClick();
     f.CopyItem->trigger();
     EXPECT_EQ(Clipboard(), QStringLiteral("あかり\nfirst line\nsecond line"));
     f.Mbtn->OnClick();
@@ -107,23 +108,33 @@ TEST(ReaderText, CopyingNewTextPutsOnlyTheTextSinceTheLastStop)
 TEST(ReaderText, SkippedPagesAreNotCopied)
 {
     TestWindow w;
-    w.UseLines({"T", "one", ".r", "two", ".r", "three", ".r", ".e"});
+    w.UseLines({"T", "one", ".w", ".d", "two", ".w", ".d", "three", ".w", ".e"});
     TMainForm& f = *w.Form;
     f.show();
+    f.Player.Reading.SkipUnread = true;
+    f.Player.Reading.AskBeforeSkippingUnread = false;
     f.CopyNewItem->trigger();
+    f.Mbtn->OnClick();
+    EXPECT_EQ(Clipboard(), QStringLiteral("one"));
     QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
-    f.Player.Reading.SkipOn = true;
-    f.Mbtn->OnClick();
+    const unsigned stops = f.Player.Reading.Stops;
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(&f, &tab);
+    // Skipping goes on by the window's timer, to the story's end.
+    for (int i = 0; i < 400 && f.Player.Skipping(); ++i) {
+        QEventLoop loop;
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    ASSERT_FALSE(f.Player.Skipping());
+    EXPECT_GE(f.Player.Reading.Stops, stops + 2) << "the pages were passed";
     EXPECT_EQ(Clipboard(), QStringLiteral("untouched"));
-    f.Player.Reading.SkipOn = false;
-    f.Mbtn->OnClick();
-    EXPECT_EQ(Clipboard(), QStringLiteral("two"));
 }
 
-TEST(ReaderText, NoShortcutOrLetterIsTakenTwice)
+TEST(ReaderText, NoShortcutIsTakenTwice)
 {
     TestWindow w;
-    TMainForm& f = *w.Form;
+    TMainForm& f = w.Create();
     std::multiset<QString> keys;
     for (QAction* a : f.actions())
         for (const QKeySequence& k : a->shortcuts()) keys.insert(k.toString());
