@@ -41,10 +41,12 @@ QString TSelfVoice::Start()
             });
     }
     if (engine_->state() == QTextToSpeech::Error || QTextToSpeech::availableEngines().isEmpty())
-        return QStringLiteral("音声合成が使えません（speech-dispatcher が動いていません）。%1").arg(engine_->errorString());
+        return QStringLiteral("音声合成が使えません（%1）。\nspeech-dispatcher と日本語の声"
+                              "（speech-dispatcher-espeak-ng など）を入れると読み上げます。")
+            .arg(engine_->errorString());
     if (!HasLanguage(*engine_, QLocale::Japanese))
-        return QStringLiteral("日本語の声が入っていません。speech-dispatcher に日本語の声"
-                              "（espeak-ng の Japanese など）を入れると読み上げます。");
+        return QStringLiteral("日本語の声が入っていません。\nspeech-dispatcher に日本語の声"
+                              "（speech-dispatcher-espeak-ng など）を入れると読み上げます。");
     return QString();
 }
 
