@@ -215,13 +215,22 @@ int TPlayer::AutoDelayForPage() const
 void TPlayer::LineShown(int line)
 {
     Reading.CharactersShown += SjisCharacterCount(Script->Lines.Get(line));
+    // A run that loops over text without stopping keeps only its last lines.
+    std::vector<std::string>& since = Reading.LinesSinceStop;
+    if (since.size() >= TReadingState::kMostNewLines) since.erase(since.begin());
+    since.emplace_back(Script->Lines.Get(line));
     MarkLineRead(line);
 }
 
 void TPlayer::StoryStopped()
 {
-    Reading.CharactersAtStop = Reading.CharactersShown;
-    Reading.CharactersShown = 0;
+    TReadingState& r = Reading;
+    r.CharactersAtStop = r.CharactersShown;
+    r.CharactersShown = 0;
+    r.NewLines = std::move(r.LinesSinceStop);
+    r.LinesSinceStop.clear();
+    r.NewSpeaker = Screen.SpeakerShown ? Speaker : std::string();
+    ++r.Stops;
     RecordHistory();
 }
 

@@ -49,6 +49,8 @@ void TPlayer::OpenScenario()
     Reading.SkipOn = Reading.SkipHeld = Reading.AutoOn = false;
     Reading.UnreadSkip = TReadingState::TUnreadSkip::NotAsked;
     Reading.CharactersShown = Reading.CharactersAtStop = 0;
+    Reading.LinesSinceStop.clear();
+    Reading.NewLines.clear();
     ResetPlayer();
     Script = TScript::FromLines(std::vector<std::string>());
     if (!FileExists(ScenarioPath)) {

@@ -50,6 +50,9 @@ public:
 
     // What the reader sees of the text and what the menu offers now.
     TView View() const;
+    // The text shown since the last stop, the speaker first (PageText.h);
+    // empty when that stop showed no new line.
+    QString NewText() const;
 
     // ---- Start and close ----------------------------------------------
     // The fixed values of the state and the recent list; programFolder ends in "/".

@@ -52,6 +52,14 @@ struct TReadingState {
     // Characters of text shown since the last stop, and at the last stop.
     int CharactersShown = 0;
     int CharactersAtStop = 0;
+    // The text lines shown since the last stop (Shift-JIS), and at the last
+    // stop those lines and the speaker then shown; Stops counts the stops, so
+    // the window tells a new stop from the one it has seen.
+    static constexpr size_t kMostNewLines = 100;
+    std::vector<std::string> LinesSinceStop;
+    std::vector<std::string> NewLines;
+    std::string NewSpeaker;
+    unsigned Stops = 0;
     // One mark per scenario line: 1 when the line was shown as text.
     std::vector<unsigned char> ReadLines;
     bool ReadLinesChanged = false;
@@ -67,6 +75,9 @@ struct TReadingState {
     // drew it.
     TBackdrop Backdrop = TBackdrop::None;
     bool Outline = false;
+    // Preferences: each new text goes to the clipboard, and is read aloud.
+    bool CopyNewText = false;
+    bool SpeakNewText = false;
 };
 
 // What the player holds beside the story: its names, its program folder, the

@@ -4,6 +4,7 @@
 #include "player/Player.h"
 
 #include "base/Sjis.h"
+#include "player/PageText.h"
 
 TView TPlayer::View() const
 {
@@ -50,4 +51,9 @@ TView TPlayer::View() const
     v.SaveEnabled = v.LoadEnabled = BookmarksOn && !past;
     v.MaeDocEnabled = PrevPageKept && !past;
     return v;
+}
+
+QString TPlayer::NewText() const
+{
+    return PlainText(Reading.NewSpeaker, Reading.NewLines);
 }

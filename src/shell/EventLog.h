@@ -13,6 +13,9 @@
 //   mode NAME on|off     skip, auto, history, hidden (the reader's modes)
 //   size WxH             the window's client area has this size, drawn
 //   mark on / mark off   the click-wait mark drawn or taken away (it blinks)
+//   copied               text was put on the clipboard
+//   say TEXT             TEXT (its line breaks as spaces) went to the voice
+//   speech speaking / speech idle   the voice started or stopped speaking
 //
 // Each line is written whole and flushed at once. Without the variable
 // nothing is written and nothing is done to the window.

@@ -17,6 +17,7 @@
 #include "shell/EventLog.h"
 #include "shell/RealPlatform.h"
 #include "shell/RunScheduler.h"
+#include "shell/SelfVoice.h"
 #include "shell/StageView.h"
 
 namespace {
@@ -34,6 +35,8 @@ TMainForm::TMainForm(const Services& services, QWidget* parent)
     : QWidget(parent), services_(Complete(services)), Player(*this, *services_.Music, *services_.Sound)
 {
     Scheduler->OnJobEnded = [this] { RunHeldEvents(); };
+    static const bool accessibleStage = (InstallAccessibleStage(), true);
+    (void)accessibleStage;
     CreateComponents();
     CreateMenu();
     if (EventLogOn()) {
@@ -565,6 +568,11 @@ void TMainForm::keyPressEvent(QKeyEvent* e)
         QWidget::keyPressEvent(e);
         return;
     }
+    // "y" turns the voice on or off (a setting of the window's, not the story's).
+    if (ch == 'y' || ch == 'Y') {
+        Dispatch(EventKind::Command, [this] { SetSpeaking(!Player.Reading.SpeakNewText); });
+        return;
+    }
     // "d" asks to quit: during a run, the way out, as the close box.
     if ((ch == 'd' || ch == 'D') && Scheduler->Busy() && Player.Running()) {
         EndRunThenAskToClose();
@@ -628,6 +636,7 @@ void TMainForm::AfterJobs()
         if (Player.Skipping()) SelfAdvanceTimer->start(40);
         else if (Player.Reading.AutoOn) SelfAdvanceTimer->start(Player.AutoDelayForPage());
     }
+    PassOnNewText();
     NoteRest();
 }
 

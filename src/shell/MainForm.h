@@ -18,6 +18,7 @@
 
 #include "player/Player.h"
 #include "base/Stage.h"
+#include "shell/AccessibleStage.h"
 #include "shell/Platform.h"
 #include "widgets/Image.h"
 #include "widgets/ShadowLabel.h"
@@ -25,6 +26,7 @@
 
 class TChangeDisplay;
 class TRunScheduler;
+class TSelfVoice;
 class TStageView;
 
 class TMainForm : public QWidget, public Stage {
@@ -94,6 +96,26 @@ public:
     // 文字の背景: none, light and dark band, then the outline.
     std::array<QAction*, 3> BackdropItems{};
     QAction* OutlineItem = nullptr;
+    // Text for every reader (ReaderText.cpp): the text on screen to the
+    // clipboard (Ctrl+C), each new text to the clipboard and to the voice
+    // ("y") as it appears, and a screen reader told what changed.
+    QAction* CopyItem = nullptr;     // "文章をコピー"
+    QAction* CopyNewItem = nullptr;  // "新しい文をコピー"
+    QAction* SpeakItem = nullptr;    // "読み上げ（Y）"
+    void CreateTextItems(QMenu* settings);
+    // What the reader sees (the page, the previous page, a history page)
+    // goes to the clipboard.
+    void CopyPage();
+    void SetCopyingNewText(bool on);
+    // Turns the voice on or off; turned on, it reads the page on screen, or
+    // says why it cannot.
+    void SetSpeaking(bool on);
+    // After the jobs: a new stop's text goes where the reader asked, and a
+    // screen reader hears what changed.
+    void PassOnNewText();
+    // Made when the reader first turns the voice on.
+    std::unique_ptr<TSelfVoice> Voice;
+    TStageAnnouncer Announcer;
 
     // The click-wait mark: blinks after the last text line while the story
     // waits for a click, once the reader has been given a moment.
@@ -258,6 +280,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
+    void changeEvent(QEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
     bool focusNextPrevChild(bool) override { return false; }  // Tab is the skip key
     void mouseReleaseEvent(QMouseEvent* e) override;
@@ -279,6 +302,7 @@ private:
     void NoteRest();
     bool restPending_ = true;
     bool readyLogged_ = false;
+    unsigned stopsPassedOn_ = 0;  // the last stop whose text was passed on
     std::array<bool, 4> modesLogged_{};  // skip, auto, history, hidden as last logged
     void PopupAtCentre();
     void SetBorderless(bool on);

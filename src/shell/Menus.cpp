@@ -175,6 +175,7 @@ void TMainForm::CreateReadingMenu()
         SyncView();
     });
     OutlineItem->setCheckable(true);
+    CreateTextItems(settings);
     ShowPreferences();
 }
 
@@ -187,6 +188,8 @@ void TMainForm::ShowPreferences()
     SoundVolumeItems[static_cast<size_t>(std::clamp(r.SoundVolume, 0, 5))]->setChecked(true);
     BackdropItems[static_cast<size_t>(std::clamp(static_cast<int>(r.Backdrop), 0, 2))]->setChecked(true);
     OutlineItem->setChecked(r.Outline);
+    CopyNewItem->setChecked(r.CopyNewText);
+    SpeakItem->setChecked(r.SpeakNewText);
 }
 
 namespace {

@@ -20,6 +20,9 @@ const QString kSoundVolume = QStringLiteral("volume/sound");
 // 0 none, 1 the light band, 2 the dark one.
 const QString kBackdrop = QStringLiteral("text/backdrop");
 const QString kOutline = QStringLiteral("text/outline");
+// Each new text to the clipboard, and read aloud.
+const QString kCopyNew = QStringLiteral("text/copyNew");
+const QString kSpeak = QStringLiteral("text/speak");
 // How long the story has waited before the click-wait mark shows, in ms;
 // set by hand only.
 const QString kMarkDelay = QStringLiteral("reading/markDelay");
@@ -64,6 +67,8 @@ void TMainForm::LoadPreferences()
     r.SoundVolume = std::clamp(s.value(kSoundVolume, 5).toInt(), 0, 5);
     r.Backdrop = static_cast<TBackdrop>(std::clamp(s.value(kBackdrop, 0).toInt(), 0, 2));
     r.Outline = s.value(kOutline, false).toBool();
+    r.CopyNewText = s.value(kCopyNew, false).toBool();
+    r.SpeakNewText = s.value(kSpeak, false).toBool();
     MarkDelayMs = std::clamp(s.value(kMarkDelay, MarkDelayMs).toInt(), 0, 3600000);
     ShowPreferences();
     ApplyVolumes();
@@ -83,6 +88,8 @@ void TMainForm::SavePreferences()
         s.setValue(kSoundVolume, r.SoundVolume);
         s.setValue(kBackdrop, static_cast<int>(r.Backdrop));
         s.setValue(kOutline, r.Outline);
+        s.setValue(kCopyNew, r.CopyNewText);
+        s.setValue(kSpeak, r.SpeakNewText);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "widgets/ShadowLabel.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QImage>
 #include <QMouseEvent>
@@ -57,6 +58,11 @@ void TShadowLabel::SetCaption(const std::string& bytes)
     if (bytes == caption_) return;
     caption_ = bytes;
     update();
+    // A screen reader hears the label's new text (nothing while none listens).
+    if (QAccessible::isActive()) {
+        QAccessibleEvent e(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&e);
+    }
 }
 
 void TShadowLabel::SetFontColor(const QColor& c)

@@ -44,6 +44,7 @@ const ItemRow kItems[] = {
     {&TMainForm::HideItem, nullptr, "文字を隠す（H、中ボタン）", {}, false},
     {&TMainForm::HistoryItem, nullptr, "履歴（ホイール、PageUp）", {}, false},
     {&TMainForm::ReloadItem, nullptr, "シナリオを読み直す", QKeySequence(Qt::Key_F5), false},
+    {&TMainForm::CopyItem, nullptr, "文章をコピー", QKeySequence(Qt::CTRL | Qt::Key_C), true},
     {&TMainForm::Settings, nullptr, "設定", {}, true},
 };
 
