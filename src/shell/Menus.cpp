@@ -88,6 +88,7 @@ void TMainForm::CreateMenu()
         else run(&TMainForm::ExitClick, &Exit)();
     });
     CreateReadingMenu();
+    CreateSaves();
 }
 
 void TMainForm::CreateReadingMenu()
@@ -187,6 +188,7 @@ void TMainForm::ShowPreferences()
     SoundVolumeItems[static_cast<size_t>(std::clamp(r.SoundVolume, 0, 5))]->setChecked(true);
     BackdropItems[static_cast<size_t>(std::clamp(static_cast<int>(r.Backdrop), 0, 2))]->setChecked(true);
     OutlineItem->setChecked(r.Outline);
+    if (NoticeItem) NoticeItem->setChecked(r.NoticeInsteadOfBox);
 }
 
 namespace {

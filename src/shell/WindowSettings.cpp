@@ -20,6 +20,8 @@ const QString kSoundVolume = QStringLiteral("volume/sound");
 // 0 none, 1 the light band, 2 the dark one.
 const QString kBackdrop = QStringLiteral("text/backdrop");
 const QString kOutline = QStringLiteral("text/outline");
+// A save or load told by a notice on the stage instead of a box.
+const QString kNotice = QStringLiteral("reading/noticeInsteadOfBox");
 // How long the story has waited before the click-wait mark shows, in ms;
 // set by hand only.
 const QString kMarkDelay = QStringLiteral("reading/markDelay");
@@ -64,6 +66,7 @@ void TMainForm::LoadPreferences()
     r.SoundVolume = std::clamp(s.value(kSoundVolume, 5).toInt(), 0, 5);
     r.Backdrop = static_cast<TBackdrop>(std::clamp(s.value(kBackdrop, 0).toInt(), 0, 2));
     r.Outline = s.value(kOutline, false).toBool();
+    r.NoticeInsteadOfBox = s.value(kNotice, false).toBool();
     MarkDelayMs = std::clamp(s.value(kMarkDelay, MarkDelayMs).toInt(), 0, 3600000);
     ShowPreferences();
     ApplyVolumes();
@@ -83,6 +86,7 @@ void TMainForm::SavePreferences()
         s.setValue(kSoundVolume, r.SoundVolume);
         s.setValue(kBackdrop, static_cast<int>(r.Backdrop));
         s.setValue(kOutline, r.Outline);
+        s.setValue(kNotice, r.NoticeInsteadOfBox);
     });
 }
 
