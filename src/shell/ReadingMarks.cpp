@@ -58,7 +58,7 @@ void TMainForm::CreateReadingMarks()
     // raises it over the click surface).
     HistoryStopMark = MarkLabel(MainPanel, QRect(0, 0, kStopMarkWidth, 28), 18, Qt::AlignLeft);
     HistoryStopMark->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    HistoryStopMark->SetCaption(Utf8ToSjis("◀ ここから読む"));
+    HistoryStopMark->SetCaption(Utf8ToSjis("← ここから読む"));
     HistoryStopMark->OnClick = [this] {
         Dispatch(EventKind::Command, [this] { Call([this] { Player.ReadOnFromHistory(); }); });
     };
