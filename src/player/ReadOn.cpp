@@ -149,7 +149,11 @@ void TPlayer::TakeKeptHistory()
             // DecodeBookmark reads the record after the line it is given.
             const DecodedBookmark d = DecodeBookmark(lines, at - 1);
             whole = d.LinesRead == kRecordLines && !d.Failure;
-            if (whole) page.Stops.push_back(d.Record);
+            if (whole) {
+                page.Stops.push_back(d.Record);
+                // The record keeps the flags' line as written.
+                ReadFlagLine(d.StoryFlagLine, page.Stops.back().StoryFlags.data(), 50);
+            }
             at += kRecordLines;
         }
         if (!whole) break;

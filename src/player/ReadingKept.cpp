@@ -82,8 +82,9 @@ void TPlayer::NoteBookmark(int slot)
     if (!Store.Kept() || slot < 1 || slot > 3) return;
     Reading.BookmarkNotes[static_cast<size_t>(slot - 1)] = PlaceNote();
     Store.WriteNotes(Reading.BookmarkNotes);
-    // The save screen shows the stage beside it.
-    Store.WriteThumbnail("mark" + std::to_string(slot), Screen.Gamen);
+    // The save screen shows the stage beside it: the top left 640 x 480 of
+    // the screen picture, which is larger (its work area).
+    Store.WriteThumbnail("mark" + std::to_string(slot), Screen.Gamen.copy(0, 0, 640, 480));
     stage_.Changed();
 }
 

@@ -16,6 +16,13 @@ int SlotOfTile(int index)
     return index == 3 ? TReadingStore::kQuickSlot : index - 3;
 }
 
+// The stage's picture as the reader sees it: the screen picture is larger
+// (its work area), and the stage shows its top left 640 x 480.
+QImage StagePicture(const TScreen& screen)
+{
+    return screen.Gamen.copy(0, 0, 640, 480);
+}
+
 } // namespace
 
 void TPlayer::Tell(const std::string& utf8Text)
@@ -97,7 +104,7 @@ bool TPlayer::SaveToSlot(int slot)
     Store.WriteSlot(slot, Position(), PlaceNote());
     // The picture is the reader's help to find the place: a failure to keep
     // it is no failure of the save.
-    Guarded([&] { Store.WriteThumbnail(TReadingStore::SlotName(slot), Screen.Gamen); });
+    Guarded([&] { Store.WriteThumbnail(TReadingStore::SlotName(slot), StagePicture(Screen)); });
     Tell(SlotCaption(slot) + "に保存しました。");
     stage_.Changed();
     return true;

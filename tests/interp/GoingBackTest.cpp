@@ -27,8 +27,8 @@ void Key(TPlayer& f, char ch)
 }
 
 // A choice between two ways; the left one sets a story flag and a global
-// flag, changes the sub picture and the music, and the page before the
-// choice grows after a ".w".
+// flag and changes the music. The page of the choice grows after a ".w";
+// the answer's text starts a page of its own.
 const char* const kTwoWays =
     "title\r\n"
     ".f f02 on\r\n"
@@ -67,17 +67,18 @@ TEST(GoingBack, BackThroughTheHistoryToAChoiceTheOtherAnswerGoesTheOtherWay)
     Click(f);  // "three" and the choice
     ASSERT_FALSE(f.CanAdvance);
     const TStoryPosition atChoice = f.Position();
-    Key(f, '1');  // Left: "left one" on the same page
+    Key(f, '1');  // Left: "left one"
     Click(f);     // "left two"
     ASSERT_EQ(r.Line(0), "left two");
     ASSERT_EQ(f.StoryFlags[1], 1);
     ASSERT_EQ(f.GlobalFlags[1], 1);
     ASSERT_EQ(f.BGMPlayer().FileName(), f.ScenarioFolder + "left.wav");
 
-    f.HistoryBack();  // the page of the choice, grown by "left one"
+    f.HistoryBack();  // "left one"
+    f.HistoryBack();  // the page of the choice
     ASSERT_TRUE(f.HistoryOpen());
     EXPECT_EQ(r.Line(0), "two");
-    EXPECT_EQ(r.Line(2), "left one");
+    EXPECT_EQ(r.Line(1), "three");
     // The choice is the stop read on from unless the reader picks another,
     // and its mark stands at the line the choice followed.
     EXPECT_EQ(f.HistoryStopLine(), 1);
@@ -90,15 +91,15 @@ TEST(GoingBack, BackThroughTheHistoryToAChoiceTheOtherAnswerGoesTheOtherWay)
     EXPECT_TRUE(f.Reading.History.back().Answer.empty());
 
     Key(f, '2');  // Right, this time
-    EXPECT_EQ(r.Line(2), "right one");
+    EXPECT_EQ(r.Line(0), "right one");
     EXPECT_EQ(f.StoryFlags[1], 0);
     Click(f);
     EXPECT_EQ(r.Line(0), "right two");
     // The history holds the way taken now, with the new answer.
     f.HistoryBack();
-    EXPECT_EQ(r.Line(2), "right one");
+    EXPECT_EQ(r.Line(0), "right one");
     EXPECT_EQ(f.Reading.History[1].Answer, "Right");
-    EXPECT_EQ(f.Reading.History.size(), 3u);
+    EXPECT_EQ(f.Reading.History.size(), 4u);
 }
 
 TEST(GoingBack, EachStopOfAPageCanBeReadOnFromAndTheOthersWait)
@@ -113,7 +114,7 @@ TEST(GoingBack, EachStopOfAPageCanBeReadOnFromAndTheOthersWait)
     const Case cases[] = {
         {"the choice (the default)", 0, 1, "three", true},
         {"the stop before it, at the .w", -1, 0, "two", false},
-        {"after the answer", +1, 2, "left one", false},
+        {"Down stays at the last stop", +1, 1, "three", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,6 +123,7 @@ TEST(GoingBack, EachStopOfAPageCanBeReadOnFromAndTheOthersWait)
         for (int i = 0; i < 2; ++i) Click(f);
         Key(f, '1');
         Click(f);
+        f.HistoryBack();
         f.HistoryBack();
         f.SelectHistoryStop(c.step);
         EXPECT_EQ(f.HistoryStopLine(), c.line);
@@ -139,10 +141,11 @@ TEST(GoingBack, EachStopOfAPageCanBeReadOnFromAndTheOthersWait)
     Key(f, '1');
     Click(f);
     f.HistoryBack();
+    f.HistoryBack();
     for (int i = 0; i < 5; ++i) f.SelectHistoryStop(-1);
     EXPECT_EQ(f.HistoryStopLine(), 0);
     for (int i = 0; i < 5; ++i) f.SelectHistoryStop(+1);
-    EXPECT_EQ(f.HistoryStopLine(), 2);
+    EXPECT_EQ(f.HistoryStopLine(), 1);
 }
 
 TEST(GoingBack, OnlyFromAnOpenHistoryAndOnlyWhereAPlaceIsKept)
@@ -182,8 +185,9 @@ TEST(GoingBack, TheKeptPlacesStayBoundedOnALongStory)
     EXPECT_EQ(stops, TReadingState::kMostStops);
     EXPECT_EQ(f.Reading.StopsKept, stops);
     EXPECT_EQ(f.Reading.History.size(), TReadingState::kMostHistoryPages);
-    // The newest pages keep theirs (two stops a page), the oldest none.
-    EXPECT_EQ(f.Reading.History.back().Stops.size(), 2u);
+    // The newest pages keep theirs (two stops a page; the last is read to
+    // its first), the oldest none.
+    EXPECT_EQ(f.Reading.History[f.Reading.History.size() - 2].Stops.size(), 2u);
     EXPECT_TRUE(f.Reading.History.front().Stops.empty());
 }
 
@@ -207,10 +211,11 @@ TEST(GoingBack, TheHistoryAndItsPlacesComeBackWithContinue)
     f.ContinueReading();
     EXPECT_EQ(second.Line(0), "left two");
     f.HistoryBack();
+    f.HistoryBack();
     ASSERT_TRUE(f.ReadOnFromHistory());
     EXPECT_EQ(f.Position(), atChoice);
     Key(f, '2');
-    EXPECT_EQ(second.Line(2), "right one");
+    EXPECT_EQ(second.Line(0), "right one");
     std::filesystem::remove_all(state);
     std::filesystem::remove_all(story);
 }
@@ -251,7 +256,7 @@ TEST(GoingBack, AKeptHistoryThatDoesNotReadWholeIsTakenAsFarAsItReads)
         WriteTestFile(state + r.P().Store.Key + ".history", c.bytes);
         r.P().ContinueReading();
         EXPECT_EQ(r.P().Reading.History.size(), c.pages);
-        EXPECT_EQ(r.Line(2), "left one");
+        EXPECT_EQ(r.Line(0), "left one");
         size_t stops = 0;
         for (const THistoryPage& p : r.P().Reading.History) stops += p.Stops.size();
         EXPECT_EQ(r.P().Reading.StopsKept, stops);
@@ -287,10 +292,12 @@ TEST(SaveScreen, SlotsKeepThePlaceANoteAndAThumbnailAndLoadItBack)
         const bool used = i == 0 || i == 3 || i == 4 || i == 11;
         EXPECT_EQ(tiles[static_cast<size_t>(i)].Used, used);
         EXPECT_EQ(tiles[static_cast<size_t>(i)].Thumbnail.isNull(), !used);
-        if (used) EXPECT_EQ(tiles[static_cast<size_t>(i)].Thumbnail.size(), QSize(160, 120));
+        if (used) {
+            EXPECT_EQ(tiles[static_cast<size_t>(i)].Thumbnail.size(), QSize(160, 120));
+        }
         EXPECT_EQ(tiles[static_cast<size_t>(i)].Deletable, used && i >= 3);
     }
-    EXPECT_NE(tiles[4].Note.find("two"), std::string::npos);  // the newest words of its page
+    EXPECT_NE(tiles[4].Note.find("three"), std::string::npos);  // the newest words of its page
     EXPECT_EQ(tiles[5].Caption, "スロット2");
 
     Key(f, '2');
