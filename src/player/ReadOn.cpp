@@ -17,6 +17,8 @@ void DropOldestStops(TReadingState& r)
         if (r.StopsKept <= TReadingState::kMostStops) break;
         const size_t drop = std::min(page.Stops.size(), r.StopsKept - TReadingState::kMostStops);
         page.Stops.erase(page.Stops.begin(), page.Stops.begin() + static_cast<std::ptrdiff_t>(drop));
+        // A page whose places are all gone holds no room for them either.
+        if (page.Stops.empty()) std::vector<TStoryPosition>().swap(page.Stops);
         r.StopsKept -= drop;
     }
 }

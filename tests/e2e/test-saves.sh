@@ -124,6 +124,21 @@ READING=$(dirname "$(find "$XDG_DATA_HOME" -name '*.slot1' | head -n1)")
 check "the slots are kept in the reading state folder" test -d "$READING"
 check "each with a 160x120 thumbnail" \
   test "$(identify -format '%wx%h\n' "$READING"/*.slot1.png "$READING"/*.slot2.png "$READING"/*.quick.png "$READING"/*.mark1.png 2>/dev/null | sort -u)" = 160x120
+# A thumbnail is the stage as it was saved: nearer the screen kept then,
+# made as small (its text aside), than any part of that screen made as large.
+rmse() { compare -metric RMSE "$1" "$2" null: 2>&1 | sed -n 's/.*(\([0-9.e-]*\)).*/\1/p'; }
+like_thumbnail() {
+  local whole part
+  convert "$OUT/place-$2.png" -resize 160x120\! "$WORK/small.png"
+  convert "$OUT/place-$2.png" -crop 320x240+0+0 +repage -resize 160x120\! "$WORK/part.png"
+  whole=$(rmse "$1" "$WORK/small.png")
+  part=$(rmse "$1" "$WORK/part.png")
+  echo "  thumbnail of place $2: RMSE $whole against the screen, $part against its top left quarter" >&2
+  awk -v w="$whole" -v p="$part" 'BEGIN { exit !(w != "" && p != "" && w < p) }'
+}
+check "bookmark い's thumbnail is the stage at place 1" like_thumbnail "$(ls "$READING"/*.mark1.png)" 1
+check "slot 2's thumbnail is the stage at place 3" like_thumbnail "$(ls "$READING"/*.slot2.png)" 3
+check "the quick save's thumbnail is the stage at place 4" like_thumbnail "$(ls "$READING"/*.quick.png)" 4
 check "the load screen shows four thumbnails" \
   test "$(for t in 0 3 4 5; do c=$(convert "$OUT/load-screen.png" -crop 120x90+$((23 + (t % 4) * 158))+$((45 + (t / 4) * 142)) +repage -format '%[fx:standard_deviation > 0.02 ? 1 : 0]' info:); echo "$c"; done | grep -c 1)" = 4
 
