@@ -1,9 +1,12 @@
 // The reading state kept per scenario in the user's state folder.
 #include "persist/ReadingStore.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 
 #include "base/AtomicFile.h"
 #include "base/Paths.h"
@@ -22,12 +25,14 @@ void WriteKept(const TReadingStore& s, const char* ext, const std::string& bytes
     WriteFileAtomically(FilePath(s, ext), bytes);
 }
 
-// The lines of a kept file; empty when there is none or it cannot be read.
-TStringList ReadKept(const TReadingStore& s, const char* ext)
+// The lines of a kept file; empty when there is none or it cannot be read
+// (or, with a bound, is larger than any such file this player writes).
+TStringList ReadKept(const TReadingStore& s, const char* ext, qint64 most = -1)
 {
     TStringList lines;
     const std::string path = FilePath(s, ext);
     if (!FileExists(path)) return lines;
+    if (most >= 0 && QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).size() > most) return lines;
     try {
         lines.LoadFromFile(path);
     } catch (...) {
@@ -109,4 +114,97 @@ void TReadingStore::WritePlace(const TStoryPosition& place, const TGlobalFlags& 
     for (std::string& line : EncodeBookmark(place)) lines.Add(std::move(line));
     lines.Add(FlagLine(flags.data(), static_cast<int>(flags.size())));
     WriteKept(*this, ".place", lines.GetText());
+}
+
+namespace {
+
+// A slot's file holds a note and a record of short lines; anything larger
+// is no slot of ours and is not read.
+constexpr qint64 kMostSlotBytes = 64 * 1024;
+constexpr qint64 kMostThumbnailBytes = 1024 * 1024;
+
+bool SlotInRange(int slot)
+{
+    return slot >= 0 && slot <= TReadingStore::kSlots;
+}
+
+std::string SlotExt(int slot)
+{
+    return "." + TReadingStore::SlotName(slot);
+}
+
+} // namespace
+
+std::string TReadingStore::SlotName(int slot)
+{
+    return slot == kQuickSlot ? std::string("quick") : "slot" + std::to_string(slot);
+}
+
+TStringList TReadingStore::ReadSlot(int slot) const
+{
+    if (!Kept() || !SlotInRange(slot)) return TStringList();
+    TStringList lines = ReadKept(*this, SlotExt(slot).c_str(), kMostSlotBytes);
+    if (lines.Count() < 2 || lines.Get(0) != "slot") lines.Clear();
+    return lines;
+}
+
+void TReadingStore::WriteSlot(int slot, const TStoryPosition& place, const std::string& note) const
+{
+    if (!Kept() || !SlotInRange(slot)) return;
+    TStringList lines;
+    lines.Add("slot");
+    // One line: a note never breaks the record under it.
+    std::string oneLine = note;
+    for (char& c : oneLine)
+        if (c == '\r' || c == '\n') c = ' ';
+    lines.Add(oneLine);
+    for (std::string& line : EncodeBookmark(place)) lines.Add(std::move(line));
+    WriteKept(*this, SlotExt(slot).c_str(), lines.GetText());
+}
+
+void TReadingStore::DeleteSlot(int slot) const
+{
+    if (!Kept() || !SlotInRange(slot)) return;
+    for (const std::string& ext : {SlotExt(slot), SlotExt(slot) + ".png"})
+        QFile::remove(QFile::decodeName(QByteArray::fromStdString(FilePath(*this, ext.c_str()))));
+}
+
+QImage TReadingStore::ReadThumbnail(const std::string& name) const
+{
+    if (!Kept()) return QImage();
+    const QString path = QFile::decodeName(QByteArray::fromStdString(FilePath(*this, ("." + name + ".png").c_str())));
+    if (!QFileInfo::exists(path) || QFileInfo(path).size() > kMostThumbnailBytes) return QImage();
+    // Its size is read from the header before anything is decoded.
+    QImageReader reader(path, "png");
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > kThumbnailWidth || size.height() > kThumbnailHeight) return QImage();
+    return reader.read();
+}
+
+void TReadingStore::WriteThumbnail(const std::string& name, const QImage& picture) const
+{
+    if (!Kept() || picture.isNull()) return;
+    const QImage small = picture.scaled(kThumbnailWidth, kThumbnailHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    small.save(&buffer, "PNG");
+    WriteKept(*this, ("." + name + ".png").c_str(), bytes.toStdString());
+}
+
+TStringList TReadingStore::ReadHistory() const
+{
+    // A thousand places of 36 short lines and their pages come to well under
+    // a few megabytes.
+    constexpr qint64 kMostHistoryBytes = 16 * 1024 * 1024;
+    if (!Kept()) return TStringList();
+    TStringList lines = ReadKept(*this, ".history", kMostHistoryBytes);
+    if (lines.Count() < 1 || lines.Get(0) != "history") lines.Clear();
+    return lines;
+}
+
+void TReadingStore::WriteHistory(const TStringList& lines) const
+{
+    if (!Kept()) return;
+    WriteKept(*this, ".history", lines.GetText());
 }

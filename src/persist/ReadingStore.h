@@ -4,6 +4,7 @@
 // working copy) never sees any of it. A scenario is known by its absolute
 // path and its content, so a story edited since is a new story.
 #pragma once
+#include <QImage>
 #include <array>
 #include <string>
 #include <vector>
@@ -37,4 +38,30 @@ public:
     void WritePlace(const TStoryPosition& place, const TGlobalFlags& flags) const;
     // The line of the place that holds the global flags.
     static constexpr int kPlaceFlagsLine = 1 + 36;  // after the header and a bookmark record
+
+    // The history as the reading was closed, with the places kept with its
+    // pages (the player writes and reads its lines); no lines when none is
+    // kept or the file is larger than any the player writes.
+    TStringList ReadHistory() const;
+    void WriteHistory(const TStringList& lines) const;
+
+    // The saves beside the save file's three bookmarks: slots 1 to kSlots
+    // and the quick save (kQuickSlot). Each is the header "slot", its note
+    // (when, and the newest words) and a bookmark record; no lines when the
+    // slot is empty or its file is no slot.
+    static constexpr int kSlots = 8;
+    static constexpr int kQuickSlot = 0;
+    static constexpr int kSlotNoteLine = 1;
+    static constexpr int kSlotRecordHeader = 1;  // the record follows the note
+    TStringList ReadSlot(int slot) const;
+    void WriteSlot(int slot, const TStoryPosition& place, const std::string& note) const;
+    void DeleteSlot(int slot) const;
+    // A small picture of the stage beside each save ("slot3", "quick",
+    // "mark1" for bookmark い): PNG, at most kThumbnail; a null picture when
+    // there is none or the file is no such picture.
+    static constexpr int kThumbnailWidth = 160, kThumbnailHeight = 120;
+    QImage ReadThumbnail(const std::string& name) const;
+    void WriteThumbnail(const std::string& name, const QImage& picture) const;
+    // The thumbnail's name of a slot.
+    static std::string SlotName(int slot);
 };

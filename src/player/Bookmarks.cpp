@@ -132,7 +132,7 @@ void SaveClick(TPlayer& f, int slot)
     // The note is the reader's, beside the save file: a failure to keep it
     // is no failure of the save.
     f.Guarded([&] { f.NoteBookmark(slot); });
-    f.ShowMessage(kSaved[slot - 1]);
+    f.Tell(kSaved[slot - 1]);
 }
 
 void LoadClick(TPlayer& f, int slot)
@@ -140,7 +140,7 @@ void LoadClick(TPlayer& f, int slot)
     f.RefreshBookmarks();
     if (LoadSlot(f, slot, true)) {
         f.RecordHistory(true);
-        f.ShowMessage(kFound[slot - 1]);
+        f.Tell(kFound[slot - 1]);
     }
 }
 

@@ -14,6 +14,12 @@ bool EmptyPage(const THistoryPage& p)
     return std::all_of(p.Lines.begin(), p.Lines.end(), [](const std::string& l) { return l.empty(); });
 }
 
+// The page recorded again as it was, with no answer taken on it.
+bool SamePage(const THistoryPage& kept, const THistoryPage& now)
+{
+    return kept.Lines == now.Lines && kept.Speaker == now.Speaker && kept.Answer == now.Answer;
+}
+
 } // namespace
 
 void TPlayer::RecordHistory(bool newPage)
@@ -24,13 +30,19 @@ void TPlayer::RecordHistory(bool newPage)
     TReadingState& r = Reading;
     if (newPage) r.PageTurnedSinceRecord = true;
     if (EmptyPage(page)) return;
-    if (!r.History.empty() && (r.History.back() == page || !r.PageTurnedSinceRecord)) {
-        page.Answer = r.History.back().Answer;  // a page that grew keeps the answer given on it
+    if (!r.History.empty() && (SamePage(r.History.back(), page) || !r.PageTurnedSinceRecord)) {
+        // A page that grew keeps the answer given on it and where it stopped.
+        page.Answer = r.History.back().Answer;
+        page.Stops = std::move(r.History.back().Stops);
         r.History.back() = std::move(page);
     } else {
         r.History.push_back(std::move(page));
-        while (r.History.size() > TReadingState::kMostHistoryPages) r.History.pop_front();
+        while (r.History.size() > TReadingState::kMostHistoryPages) {
+            r.StopsKept -= r.History.front().Stops.size();
+            r.History.pop_front();
+        }
     }
+    KeepStop(Position());
     r.PageTurnedSinceRecord = false;
 }
 
@@ -85,6 +97,7 @@ void TPlayer::NoteAnswer(int slot)
 void TPlayer::ShowHistoryPage(int index)
 {
     Reading.HistoryShown = index;
+    Reading.HistoryStop = DefaultStop(Reading.History[static_cast<size_t>(index)]);
     stage_.Changed();
     stage_.PaintText();
 }
@@ -94,6 +107,7 @@ void TPlayer::CloseHistory()
     TReadingState& r = Reading;
     if (!HistoryOpen()) return;
     r.HistoryShown = -1;
+    r.HistoryStop = -1;
     stage_.Changed();
     stage_.PaintText();
 }

@@ -123,6 +123,11 @@ void TPlayer::PressKey(int ch)
         StopSelfAdvance();
         if (ch == ' ' || ch == 13) return;
     }
+    // "g" in the history: the story goes on from the page shown.
+    if (HistoryOpen() && (ch == 'g' || ch == 'G')) {
+        ReadOnFromHistory();
+        return;
+    }
     if (HistoryOpen() && ch != ' ' && ch != 13) return;
     switch (ch) {
     case 'h': case 'H':

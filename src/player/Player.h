@@ -93,6 +93,29 @@ public:
     void ShowHistoryPage(int index);
     // The reader takes answer slot: the history keeps it with the page.
     void NoteAnswer(int slot);
+    // ---- Going back (ReadOn.cpp) -------------------------------------------
+    // The place the story is at goes with the history's newest page, unless
+    // it is that page's last stop already; the oldest go past kMostStops.
+    void KeepStop(const TStoryPosition& place);
+    // The stop of a history page the reader reads on from unless he picks
+    // another: the last one at which a choice waited, else the last one.
+    static int DefaultStop(const THistoryPage& page);
+    // Up and Down in the history: the previous or next stop of the page shown.
+    void SelectHistoryStop(int step);
+    // The stop of the page shown (-1: the one selected) is put back in force
+    // as a bookmark load would (flags, page, pictures, music, the choice on
+    // offer), and the story goes on from there; the global flags stay as
+    // they are, and the pages after it leave the history. False when the
+    // history is closed or the page keeps no place.
+    bool ReadOnFromHistory(int stop = -1);
+    // The history and its places go with the place at close, and come back
+    // with 続きから (bounded as in the session).
+    void KeepHistory();
+    void TakeKeptHistory();
+    // The text line of the page shown at which the selected stop ended; -1
+    // when the history is closed or the page keeps no place.
+    int HistoryStopLine() const;
+
     // "h" and the middle button: hides the text, the speaker and the answers,
     // or brings them back.
     void ToggleText();
@@ -134,8 +157,38 @@ public:
     void KeepGlobalFlags();
     // After a bookmark save: when, and the newest text on its page.
     void NoteBookmark(int slot);
+    // When, and the newest words of the page on screen (UTF-8).
+    std::string PlaceNote() const;
     // The menu caption of a bookmark: the fixed caption, then its note.
     std::string BookmarkCaption(int slot) const;  // UTF-8
+
+    // ---- The save screen and the quick save (Saves.cpp) -------------------
+    // Told after a save or a load: a box, or a short notice on the stage when
+    // the reader prefers it (Reading.NoticeInsteadOfBox).
+    void Tell(const std::string& utf8Text);
+    // The save screen's places, in its order: bookmarks い, ろ and は, the
+    // quick save, then slots 1 to TReadingStore::kSlots.
+    struct TSaveTile {
+        std::string Caption;  // UTF-8
+        std::string Note;     // when, and the newest words; "" when empty
+        QImage Thumbnail;     // null when none is kept
+        bool Used = false;
+        bool Deletable = false;  // the save file's bookmarks stay as it keeps them
+    };
+    static constexpr int kSaveTiles = 4 + TReadingStore::kSlots;
+    std::vector<TSaveTile> SaveTiles() const;
+    // Save, load or delete the place of tile index (0 to kSaveTiles - 1);
+    // a bookmark tile saves and loads as the bookmark's menu item does.
+    void SaveTile(int index);
+    // True when a place was put in force (or a bookmark's own load ran).
+    bool LoadTile(int index);
+    void DeleteTile(int index);
+    // A slot of the reading state (TReadingStore::kQuickSlot for the quick
+    // save): the place on screen kept with its note and thumbnail, or put
+    // back in force as a bookmark load puts one. False when nothing was done.
+    bool SaveToSlot(int slot);
+    bool LoadFromSlot(int slot);
+    static std::string SlotCaption(int slot);  // UTF-8
 
     // ---- Music ------------------------------------------------------------
     // The loop timer's tick: a track played to its end starts again.

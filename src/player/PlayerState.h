@@ -21,6 +21,10 @@ struct THistoryPage {
     std::array<std::string, 10> Lines;
     std::string Speaker;
     std::string Answer;  // the caption of the answer taken at this page's choice
+    // Where the story stopped while this page was on screen, oldest first
+    // (a page that grows after ".w" or an answer stops more than once): the
+    // reader may read on from any of them.
+    std::vector<TStoryPosition> Stops;
     bool operator==(const THistoryPage&) const = default;
 };
 
@@ -32,6 +36,12 @@ struct TReadingState {
     std::deque<THistoryPage> History;  // oldest first; the last is the page on screen
     bool PageTurnedSinceRecord = true;  // the next record starts a new history page
     int HistoryShown = -1;              // the history page on screen; -1 while closed
+    // The places kept with the history's pages, at most kMostStops in all
+    // (the oldest go first), and the one of the shown page the reader would
+    // read on from.
+    static constexpr size_t kMostStops = 1000;
+    size_t StopsKept = 0;
+    int HistoryStop = -1;
     // The text lines, the speaker and the answers are hidden by the reader.
     bool TextHidden = false;
     // Skipping: by the toggle, or while Ctrl is held.
@@ -66,6 +76,10 @@ struct TReadingState {
     // The bookmark notes of the open scenario, slots 1 to 3: "" when none.
     std::array<std::string, 3> BookmarkNotes;
     bool PlaceKept = false;  // a continue place exists for the open scenario
+    // Preference: a save or load is told by a short notice on the stage
+    // instead of a box; the notice shown now (UTF-8, "" for none).
+    bool NoticeInsteadOfBox = false;
+    std::string Notice;
     // Music and sound volume, 0 (mute) to 5 (full).
     int MusicVolume = 5;
     int SoundVolume = 5;

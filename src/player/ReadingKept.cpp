@@ -42,6 +42,9 @@ void TPlayer::KeepPlace()
     if (PrevShown) RestorePage();
     Store.WritePlace(Position(), GlobalFlags);
     Reading.PlaceKept = true;
+    // The way there, for going back after 続きから; a failure to keep it is
+    // no failure of the place.
+    Guarded([this] { KeepHistory(); });
 }
 
 void TPlayer::KeepGlobalFlags()
@@ -65,6 +68,7 @@ void TPlayer::ContinueReading()
     CloseHistory();
     ShowHiddenText();
     StopSelfAdvance();
+    TakeKeptHistory();
     ApplyBookmarkRecord(place, 0);
     // The global flags as they were at close: a reading that had set one
     // and was closed before the end goes on with it set.
@@ -76,6 +80,16 @@ void TPlayer::ContinueReading()
 void TPlayer::NoteBookmark(int slot)
 {
     if (!Store.Kept() || slot < 1 || slot > 3) return;
+    Reading.BookmarkNotes[static_cast<size_t>(slot - 1)] = PlaceNote();
+    Store.WriteNotes(Reading.BookmarkNotes);
+    // The save screen shows the stage beside it: the top left 640 x 480 of
+    // the screen picture, which is larger (its work area).
+    Store.WriteThumbnail("mark" + std::to_string(slot), Screen.Gamen.copy(0, 0, 640, 480));
+    stage_.Changed();
+}
+
+std::string TPlayer::PlaceNote() const
+{
     // The newest text of the page: its last line that shows anything, so
     // that two bookmarks on one page read apart.
     QString words;
@@ -86,9 +100,7 @@ void TPlayer::NoteBookmark(int slot)
     }
     if (words.size() > kNoteCharacters) words = words.left(kNoteCharacters) + QStringLiteral("…");
     const QString when = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm"));
-    Reading.BookmarkNotes[static_cast<size_t>(slot - 1)] = (when + QStringLiteral("　") + words).toStdString();
-    Store.WriteNotes(Reading.BookmarkNotes);
-    stage_.Changed();
+    return (when + QStringLiteral("　") + words).toStdString();
 }
 
 std::string TPlayer::BookmarkCaption(int slot) const

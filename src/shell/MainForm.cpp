@@ -176,6 +176,7 @@ void TMainForm::CreateComponents()
     Bbtn->OnMouseMove = [this] { BbtnMouseMove(); };
     Cbtn->OnMouseMove = [this] { CbtnMouseMove(); };
     TextBackdrop->SetLabels({ShadowLabels.begin(), ShadowLabels.end()}, {HitoNamaeLabel, Abtn, Bbtn, Cbtn});
+    HistoryStopMark->raise();  // over the click surface: it takes its own click
 
     // Above the panel, shown only while the window is not 1:1.
     StageView = new TStageView(this, MainPanel, Gamen);
@@ -365,6 +366,7 @@ void TMainForm::SyncView()
         shown.replace(QLatin1Char('&'), QLatin1String("&&"));
         recent[n]->setText(shown);
     }
+    ShowSaves();
     if (Scaled()) StageView->update();
     if (EventLogOn()) {
         const std::pair<const char*, bool> modes[] = {{"skip", Player.Skipping()},
@@ -491,6 +493,7 @@ void TMainForm::resizeEvent(QResizeEvent* e)
     FormResize();
     if (fullScreenPanel_) MainPanel->move(*fullScreenPanel_);
     UpdateStageView();
+    ShowSaves();
     FollowPointer();
     // Once drawn at the new size.
     if (EventLogOn())
@@ -529,6 +532,12 @@ void TMainForm::keyPressEvent(QKeyEvent* e)
         return;
     case Qt::Key_Up:
     case Qt::Key_Down:
+        // In the history: the stop of the page to read on from.
+        if (Player.HistoryOpen()) {
+            const int step = key == Qt::Key_Down ? 1 : -1;
+            Dispatch(EventKind::Command, [this, step] { Call([this, step] { Player.SelectHistoryStop(step); }); });
+            return;
+        }
         if (MoveAnswerHighlight(key == Qt::Key_Down ? 1 : -1)) return;
         break;
     case Qt::Key_Return:

@@ -27,6 +27,7 @@
 class TChangeDisplay;
 class TRunScheduler;
 class TSelfVoice;
+class TSaveScreen;
 class TStageView;
 
 class TMainForm : public QWidget, public Stage {
@@ -132,6 +133,25 @@ public:
     TShadowLabel* ModeMark = nullptr;
     TShadowLabel* HistoryPlaceLabel = nullptr;
     TShadowLabel* HistoryAnswerLabel = nullptr;
+    // In the history: the mark after the line where the story stopped; a
+    // click on it reads on from there ("g", the menu's ここから読み直す).
+    TShadowLabel* HistoryStopMark = nullptr;
+    QAction* ReadOnItem = nullptr;
+    // The save screen over the stage (F6 to save, F7 to load), the quick save
+    // and load (F8, F9), and the notice that may replace their boxes.
+    TSaveScreen* SaveScreen = nullptr;
+    QAction* SaveScreenItem = nullptr;
+    QAction* LoadScreenItem = nullptr;
+    QAction* QuickSaveItem = nullptr;
+    QAction* QuickLoadItem = nullptr;
+    QAction* NoticeItem = nullptr;  // in 設定
+    TShadowLabel* NoticeLabel = nullptr;
+    QTimer* NoticeTimer = nullptr;
+    void OpenSaveScreen(bool load);
+    // The saves' part of SyncView: the notice, the screen's tiles and place.
+    void ShowSaves();
+    // Where the stage is drawn in the window.
+    QRect StageArea() const;
     void CreateReadingMarks();
     void ShowReadingMarks(const TView& view);
     // Every 500 ms: shows, blinks or hides the mark.
@@ -295,6 +315,9 @@ private:
     void CreateComponents();
     void CreateMenu();
     void CreateReadingMenu();
+    // Going back and the saves: the save screen, the notice and their menu
+    // items, after the reading comforts (Saves.cpp).
+    void CreateSaves();
     // After the jobs: skip and auto mode take their next step, the mark its time.
     void AfterJobs();
     // With an event log (shell/EventLog.h): the story is at rest and takes

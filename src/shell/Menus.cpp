@@ -88,6 +88,7 @@ void TMainForm::CreateMenu()
         else run(&TMainForm::ExitClick, &Exit)();
     });
     CreateReadingMenu();
+    CreateSaves();
 }
 
 void TMainForm::CreateReadingMenu()
@@ -190,6 +191,7 @@ void TMainForm::ShowPreferences()
     OutlineItem->setChecked(r.Outline);
     CopyNewItem->setChecked(r.CopyNewText);
     SpeakItem->setChecked(r.SpeakNewText);
+    if (NoticeItem) NoticeItem->setChecked(r.NoticeInsteadOfBox);
 }
 
 namespace {

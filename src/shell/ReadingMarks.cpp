@@ -3,10 +3,15 @@
 // and the answer taken at the page's choice. All are labels of the panel,
 // drawn over the picture by the window (and by the scaled view as the text
 // is), never into Gamen.
+#include <QFontMetrics>
+#include <algorithm>
+
 #include "base/Sjis.h"
 #include "shell/MainForm.h"
 
 namespace {
+
+constexpr int kStopMarkWidth = 130;
 
 QFont MarkFont(int pixelSize)
 {
@@ -49,6 +54,14 @@ void TMainForm::CreateReadingMarks()
     HistoryPlaceLabel = MarkLabel(MainPanel, QRect(10, 12, 300, 24), 18, Qt::AlignLeft);
     // Where the answers stand while a choice waits.
     HistoryAnswerLabel = MarkLabel(MainPanel, QRect(40, 411, 560, 28), 20, Qt::AlignHCenter);
+    // Placed after the line at each showing; it takes the click (CreateComponents
+    // raises it over the click surface).
+    HistoryStopMark = MarkLabel(MainPanel, QRect(0, 0, kStopMarkWidth, 28), 18, Qt::AlignLeft);
+    HistoryStopMark->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    HistoryStopMark->SetCaption(Utf8ToSjis("← ここから読む"));
+    HistoryStopMark->OnClick = [this] {
+        Dispatch(EventKind::Command, [this] { Call([this] { Player.ReadOnFromHistory(); }); });
+    };
 }
 
 void TMainForm::ShowReadingMarks(const TView& view)
@@ -61,4 +74,13 @@ void TMainForm::ShowReadingMarks(const TView& view)
     Show(HistoryPlaceLabel, view.HistoryPlace.Caption, view.HistoryPlace.Color, view.HistoryPlace.Visible && !hidden);
     Show(HistoryAnswerLabel, view.HistoryAnswer.Caption, view.HistoryAnswer.Color,
          view.HistoryAnswer.Visible && !hidden);
+    // After the text of the line the selected stop ended at, within the stage.
+    const int line = Player.HistoryStopLine();
+    if (line >= 0) {
+        const int width = QFontMetrics(ShadowLabels[0]->font())
+                              .horizontalAdvance(SjisToQString(view.Lines[static_cast<size_t>(line)].Caption));
+        const QRect at(std::min(60 + width + 8, 640 - kStopMarkWidth), 50 + 35 * line + 2, kStopMarkWidth, 28);
+        if (HistoryStopMark->geometry() != at) HistoryStopMark->setGeometry(at);
+    }
+    Show(HistoryStopMark, HistoryStopMark->Caption(), qRgb(255, 232, 150), line >= 0 && !hidden);
 }

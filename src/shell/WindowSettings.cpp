@@ -23,6 +23,8 @@ const QString kOutline = QStringLiteral("text/outline");
 // Each new text to the clipboard, and read aloud.
 const QString kCopyNew = QStringLiteral("text/copyNew");
 const QString kSpeak = QStringLiteral("text/speak");
+// A save or load told by a notice on the stage instead of a box.
+const QString kNotice = QStringLiteral("reading/noticeInsteadOfBox");
 // How long the story has waited before the click-wait mark shows, in ms;
 // set by hand only.
 const QString kMarkDelay = QStringLiteral("reading/markDelay");
@@ -69,6 +71,7 @@ void TMainForm::LoadPreferences()
     r.Outline = s.value(kOutline, false).toBool();
     r.CopyNewText = s.value(kCopyNew, false).toBool();
     r.SpeakNewText = s.value(kSpeak, false).toBool();
+    r.NoticeInsteadOfBox = s.value(kNotice, false).toBool();
     MarkDelayMs = std::clamp(s.value(kMarkDelay, MarkDelayMs).toInt(), 0, 3600000);
     ShowPreferences();
     ApplyVolumes();
@@ -90,6 +93,7 @@ void TMainForm::SavePreferences()
         s.setValue(kOutline, r.Outline);
         s.setValue(kCopyNew, r.CopyNewText);
         s.setValue(kSpeak, r.SpeakNewText);
+        s.setValue(kNotice, r.NoticeInsteadOfBox);
     });
 }
 

@@ -43,6 +43,21 @@ bool Give(TPlayer& p, const std::string& input)
         for (int steps = 0; steps < 100000 && p.SelfAdvance(); ++steps) {}
         p.SetSkip(false);
     });
+    // Going back and the further saves: "readon" reads on from the history's
+    // page shown; "slot save N", "slot load N", "slot delete N" (N 0 to 8,
+    // 0 the quick save) and the quick save's keys.
+    else if (input == "readon") p.Guarded([&] { p.ReadOnFromHistory(); });
+    else if (input == "quicksave") p.Guarded([&] { p.SaveToSlot(TReadingStore::kQuickSlot); });
+    else if (input == "quickload") p.Guarded([&] { p.LoadFromSlot(TReadingStore::kQuickSlot); });
+    else if (input.size() >= 11 && input.compare(0, 5, "slot ") == 0 && input[input.size() - 2] == ' ' &&
+             input.back() >= '0' && input.back() - '0' <= TReadingStore::kSlots) {
+        const int n = input.back() - '0';
+        const std::string verb = input.substr(5, input.size() - 7);
+        if (verb == "save") p.Guarded([&] { p.SaveToSlot(n); });
+        else if (verb == "load") p.Guarded([&] { p.LoadFromSlot(n); });
+        else if (verb == "delete") p.Guarded([&] { p.DeleteTile(n == 0 ? 3 : n + 3); });
+        else return false;
+    }
     else if (input.size() == 5 && input.compare(0, 4, "key ") == 0) p.Guarded([&] { p.PressKey(input[4]); });
     else return false;
     return true;
@@ -65,6 +80,8 @@ int RunHeadless(const std::string& scenario, const std::vector<std::string>& inp
     TPlayer& player = windowless.Player;
     TRecordingStage& stage = windowless.Stage;
     player.Start(programFolder.Path());
+    // The further saves of this run are kept in its scratch folder too.
+    player.Store.Folder = programFolder.Path() + "reading/";
     // Music is decoded by the mixer the window uses, on its silent driver,
     // so a file it cannot play fails here with the window's message; the
     // mixer is loaded only when the story opens a track.

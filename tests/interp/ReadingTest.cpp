@@ -403,6 +403,20 @@ TEST(ReadingComforts, SaveFileRecentListAndWorkingCopyAreByteIdentical)
         Key(f, '2');
         use();
         Click(f);
+        if (comforts) {
+            // Back to the choice through the history and the same answer
+            // again, a slot and the quick save kept and loaded on the way,
+            // told by notices instead of boxes.
+            f.Reading.NoticeInsteadOfBox = true;
+            f.SaveToSlot(1);
+            f.HistoryBack();
+            f.ReadOnFromHistory();
+            f.SaveToSlot(TReadingStore::kQuickSlot);
+            Key(f, '2');
+            f.LoadFromSlot(TReadingStore::kQuickSlot);
+            Key(f, '2');
+            f.LoadFromSlot(1);
+        }
         Click(f);
         Click(f);  // the end writes the global flags
         use();
@@ -427,8 +441,9 @@ TEST(ReadingComforts, SaveFileRecentListAndWorkingCopyAreByteIdentical)
     EXPECT_EQ(plain.storyFolder, used.storyFolder);
     // The comforts kept their own files, beside nothing of the story's.
     std::vector<std::string> kept = Files(state);
-    ASSERT_EQ(kept.size(), 3u);
-    for (const char* ext : {".notes", ".place", ".read"})
+    ASSERT_EQ(kept.size(), 10u);
+    for (const char* ext : {".notes", ".place", ".read", ".history", ".slot1", ".slot1.png", ".quick", ".quick.png",
+                            ".mark1.png", ".mark3.png"})
         EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [&](const std::string& n) { return n.ends_with(ext); })) << ext;
     std::filesystem::remove_all(state);
     std::filesystem::remove_all(base);
