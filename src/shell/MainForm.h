@@ -276,8 +276,11 @@ private:
     // With an event log (shell/EventLog.h): the story is at rest and takes
     // input again after something happened; the screen is drawn, then logged.
     void NoteRest();
+    // Logs "first page" once the first story opened has shown its first page.
+    void NoteFirstPage();
     bool restPending_ = true;
     bool readyLogged_ = false;
+    bool firstPageLogged_ = false;
     std::array<bool, 4> modesLogged_{};  // skip, auto, history, hidden as last logged
     void PopupAtCentre();
     void SetBorderless(bool on);
