@@ -103,32 +103,51 @@ int main(int argc, char** argv)
     int frame = 0;
     auto nextPicture = [&] { stage.picture->Picture = pictures[frame++ & 1]; };
 
-    // Two kinds of frame: a step of a fade (a new picture under the same
-    // text) and a new page (a new picture and ten new lines).
+    // Three kinds of frame: a step of a fade (a new picture under the same
+    // text), a new page (a new picture and ten new lines, whose glyphs the
+    // pages before had shown) and a new page of glyphs never shown before
+    // (ten lines of twenty kanji each, taken in turn from the Shift-JIS table).
     const std::array<std::string, 2> lines = {Utf8ToSjis("　夕方の教室。窓の外が、茜色に染まっていく。"),
                                               Utf8ToSjis("「ねえ、今日はどこか寄って帰らない？」")};
-    bool newPage = false;
-    auto nextFrame = [&] {
+    enum class Kind { FadeStep, NewPage, NewGlyphs } kind = Kind::FadeStep;
+    int kanji = 0;  // the next kanji of the table
+    auto unseenLine = [&kanji] {
+        std::string line;
+        for (int i = 0; i < 20; ++i, ++kanji) {
+            // Lead bytes 0x88 to 0x9F and 0xE0 to 0xEA, 188 trail bytes each;
+            // the first kanji is 0x889F.
+            const int n = kanji + 94;
+            const int lead = n / 188, trail = n % 188;
+            line += static_cast<char>(lead < 24 ? 0x88 + lead : 0xE0 + (lead - 24) % 11);
+            line += static_cast<char>(trail < 63 ? 0x40 + trail : 0x80 + (trail - 63));
+        }
+        return line;
+    };
+    // The kanji are taken for the scaled frames only (the table has about
+    // 6,500); the 1:1 frame of a pair gets the two texts.
+    auto nextFrame = [&](bool scaledSide) {
         nextPicture();
-        if (!newPage) return;
+        if (kind == Kind::FadeStep) return;
         int n = 0;
         for (QObject* o : stage.panel->children())
-            if (auto* l = dynamic_cast<TShadowLabel*>(o)) l->SetCaption(lines[(frame + n++) & 1]);
+            if (auto* l = dynamic_cast<TShadowLabel*>(o))
+                l->SetCaption(kind == Kind::NewGlyphs && scaledSide ? unseenLine() : lines[(frame + n++) & 1]);
     };
     QImage oneToOne(640, 480, QImage::Format_RGB32);
     auto present = [&] {
-        nextFrame();
+        nextFrame(false);
         stage.panel->render(&oneToOne);
     };
-    std::printf("%-10s %-9s %12s %12s %12s %12s\n", "output", "frame", "1:1 median", "1:1 min", "scaled med.",
+    std::printf("%-10s %-10s %12s %12s %12s %12s\n", "output", "frame", "1:1 median", "1:1 min", "scaled med.",
                 "scaled min");
     for (QSize out : {QSize(1920, 1080), QSize(3840, 2160)}) {
-        for (bool page : {false, true}) {
-            newPage = page;
+        kanji = 0;
+        for (Kind k : {Kind::FadeStep, Kind::NewPage, Kind::NewGlyphs}) {
+            kind = k;
             stage.view->resize(out);
             QImage target(out, QImage::Format_RGB32);
             auto scaled = [&] {
-                nextFrame();
+                nextFrame(true);
                 QPainter p(&target);
                 stage.view->PaintTo(p);
             };
@@ -149,8 +168,8 @@ int main(int argc, char** argv)
                     b.push_back(time(scaled));
                 }
             }
-            std::printf("%4dx%-5d %-9s %12.2f %12.2f %12.2f %12.2f\n", out.width(), out.height(),
-                        page ? "new page" : "fade step", Median(a), *std::min_element(a.begin(), a.end()), Median(b),
+            std::printf("%4dx%-5d %-10s %12.2f %12.2f %12.2f %12.2f\n", out.width(), out.height(),
+                        k == Kind::FadeStep ? "fade step" : k == Kind::NewPage ? "new page" : "new glyphs", Median(a), *std::min_element(a.begin(), a.end()), Median(b),
                         *std::min_element(b.begin(), b.end()));
         }
     }
