@@ -74,7 +74,7 @@ void TScreen::BlankWork(QImage& work)
             work = std::move(spareWork_);
             spareWork_ = QImage();
         } else {
-            work = QImage(1279, 959, QImage::Format_RGB32);
+            work = NewWorkPicture();
         }
     }
     FillBlank(work);

@@ -1,6 +1,8 @@
 #include "present/Masks.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <sys/mman.h>
 #include <vector>
 
 QRgb MaskPixel(int level, int x, int y)
@@ -29,11 +31,28 @@ void FillBlank(QImage& img)
         for (int x = 1; x <= 2; ++x) img.setPixel(x, y, qRgb(255, 255, 255));
 }
 
+QImage NewWorkPicture()
+{
+    // In memory of its own, aligned and rounded to 2 MB and offered to the
+    // kernel as huge pages: filling a work picture then takes three page
+    // faults instead of some twelve hundred, which were most of its cost.
+    constexpr size_t kHuge = 2u << 20;
+    constexpr int w = 1279, h = 959, bytesPerLine = w * 4;
+    const size_t bytes = (static_cast<size_t>(bytesPerLine) * h + kHuge - 1) / kHuge * kHuge;
+    void* data = nullptr;
+    if (posix_memalign(&data, kHuge, bytes) != 0 || !data) return QImage(w, h, QImage::Format_RGB32);
+#ifdef MADV_HUGEPAGE
+    madvise(data, bytes, MADV_HUGEPAGE);
+#endif
+    return QImage(static_cast<uchar*>(data), w, h, bytesPerLine, QImage::Format_RGB32, [](void* p) { std::free(p); },
+                  data);
+}
+
 QImage MakeMaskPicture(int level)
 {
     if (level < 1 || level > 5) return QImage();
     if (level == 5) {
-        QImage img(1279, 959, QImage::Format_RGB32);
+        QImage img = NewWorkPicture();
         FillBlank(img);
         return img;
     }
