@@ -5,23 +5,25 @@
 //   cmake -B build -DQORIX_BENCH=ON && cmake --build build --target bench_scaled
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_scaled [PAIRS]
 //
-// Two kinds of frame: a fade step (a new picture under the same text) and a
-// new page (new text as well). The two are timed as alternating pairs in one
+// Three kinds of frame: a fade step (a new picture under the same text), a
+// new page (new text as well, whose glyphs earlier pages had shown) and a new
+// page of glyphs never shown before. Each is timed as alternating pairs in one
 // run (the first of a pair swaps every time), so that the shared machine's
-// load falls on both alike;
-// it prints the median and the minimum of each side, in milliseconds. A fade
-// step lasts 220 ms: the scaled frame has to stay well inside it.
+// load falls on both alike; it prints the median and the minimum of each
+// side, in milliseconds. A fade step lasts 220 ms: the scaled frame has to
+// stay well inside it; a new page should fit one frame of 60 Hz (16.7 ms).
 //
-// Measured on the 2-core build machine under load (load average 5 to 6),
-// 21 pairs, milliseconds, median / minimum:
-//   1920x1080 fade step: 1:1 0.61 / 0.54;  scaled 1.90 / 1.79
-//   1920x1080 new page:  1:1 0.69 / 0.51;  scaled 3.88 / 2.09
-//   3840x2160 fade step: 1:1 0.91 / 0.55;  scaled 9.97 / 8.49
-//   3840x2160 new page:  1:1 0.78 / 0.50;  scaled 49.6 / 45.8
-// Before the picture was sampled straight to the output and the labels kept
-// once painted, a 4K fade step took 88-131 / 61-72: a smooth rescale to a
-// copy of 2880x2160 and, above all, ten lines of glyphs over 64 pixels high,
-// which Qt draws as outlines. A new page still draws them once.
+// Measured on the 2-core build machine with other builds beside it (load
+// average 8), 15 pairs, milliseconds, median / minimum, scaled side:
+//   1920x1080 fade step 2.31 / 2.08;  new page 11.25 / 5.15;  new glyphs 66.4 / 34.4
+//   3840x2160 fade step 15.1 / 11.0;  new page 16.87 / 11.80; new glyphs 113 / 70
+// (the 1:1 frame 0.6 to 1.8). Before the glyph cache, under load 5 to 6, a 4K
+// new page took 49.6 / 45.8: Qt draws glyphs over 64 pixels as outlines,
+// filled anew at every paint, and each label got a fresh picture of a few
+// megabytes. Now each outline is filled once per colour and scale
+// (widgets/GlyphCache.h) and a label is repainted in its own picture. Before
+// the picture was sampled straight to the output and the labels kept once
+// painted, a 4K fade step took 88-131 / 61-72.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
