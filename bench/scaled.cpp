@@ -13,10 +13,11 @@
 // side, in milliseconds. A fade step lasts 220 ms: the scaled frame has to
 // stay well inside it; a new page should fit one frame of 60 Hz (16.7 ms).
 //
-// Measured on the 2-core build machine with other builds beside it (load
-// average 8), 15 pairs, milliseconds, median / minimum, scaled side:
-//   1920x1080 fade step 2.31 / 2.08;  new page 11.25 / 5.15;  new glyphs 66.4 / 34.4
-//   3840x2160 fade step 15.1 / 11.0;  new page 16.87 / 11.80; new glyphs 113 / 70
+// Measured on the 2-core build machine with other builds beside it, 15
+// pairs, milliseconds, median / minimum, scaled side:
+//   load 4.6: 1920x1080 fade step 3.01 / 2.30;  new page 9.67 / 3.49;  new glyphs 25.3 / 20.2
+//             3840x2160 fade step 10.96 / 10.09; new page 14.59 / 10.49; new glyphs 54.4 / 51.4
+//   load 8:   3840x2160 fade step 15.1 / 11.0;  new page 16.87 / 11.80; new glyphs 113 / 70
 // (the 1:1 frame 0.6 to 1.8). Before the glyph cache, under load 5 to 6, a 4K
 // new page took 49.6 / 45.8: Qt draws glyphs over 64 pixels as outlines,
 // filled anew at every paint, and each label got a fresh picture of a few
