@@ -5,23 +5,26 @@
 //   cmake -B build -DQORIX_BENCH=ON && cmake --build build --target bench_scaled
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_scaled [PAIRS]
 //
-// Two kinds of frame: a fade step (a new picture under the same text) and a
-// new page (new text as well). The two are timed as alternating pairs in one
+// Three kinds of frame: a fade step (a new picture under the same text), a
+// new page (new text as well, whose glyphs earlier pages had shown) and a new
+// page of glyphs never shown before. Each is timed as alternating pairs in one
 // run (the first of a pair swaps every time), so that the shared machine's
-// load falls on both alike;
-// it prints the median and the minimum of each side, in milliseconds. A fade
-// step lasts 220 ms: the scaled frame has to stay well inside it.
+// load falls on both alike; it prints the median and the minimum of each
+// side, in milliseconds. A fade step lasts 220 ms: the scaled frame has to
+// stay well inside it; a new page should fit one frame of 60 Hz (16.7 ms).
 //
-// Measured on the 2-core build machine under load (load average 5 to 6),
-// 21 pairs, milliseconds, median / minimum:
-//   1920x1080 fade step: 1:1 0.61 / 0.54;  scaled 1.90 / 1.79
-//   1920x1080 new page:  1:1 0.69 / 0.51;  scaled 3.88 / 2.09
-//   3840x2160 fade step: 1:1 0.91 / 0.55;  scaled 9.97 / 8.49
-//   3840x2160 new page:  1:1 0.78 / 0.50;  scaled 49.6 / 45.8
-// Before the picture was sampled straight to the output and the labels kept
-// once painted, a 4K fade step took 88-131 / 61-72: a smooth rescale to a
-// copy of 2880x2160 and, above all, ten lines of glyphs over 64 pixels high,
-// which Qt draws as outlines. A new page still draws them once.
+// Measured on the 2-core build machine with other builds beside it, 15
+// pairs, milliseconds, median / minimum, scaled side:
+//   load 4.6: 1920x1080 fade step 3.01 / 2.30;  new page 9.67 / 3.49;  new glyphs 25.3 / 20.2
+//             3840x2160 fade step 10.96 / 10.09; new page 14.59 / 10.49; new glyphs 54.4 / 51.4
+//   load 8:   3840x2160 fade step 15.1 / 11.0;  new page 16.87 / 11.80; new glyphs 113 / 70
+// (the 1:1 frame 0.6 to 1.8). Before the glyph cache, under load 5 to 6, a 4K
+// new page took 49.6 / 45.8: Qt draws glyphs over 64 pixels as outlines,
+// filled anew at every paint, and each label got a fresh picture of a few
+// megabytes. Now each outline is filled once per colour and scale
+// (widgets/GlyphCache.h) and a label is repainted in its own picture. Before
+// the picture was sampled straight to the output and the labels kept once
+// painted, a 4K fade step took 88-131 / 61-72.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -103,32 +106,51 @@ int main(int argc, char** argv)
     int frame = 0;
     auto nextPicture = [&] { stage.picture->Picture = pictures[frame++ & 1]; };
 
-    // Two kinds of frame: a step of a fade (a new picture under the same
-    // text) and a new page (a new picture and ten new lines).
+    // Three kinds of frame: a step of a fade (a new picture under the same
+    // text), a new page (a new picture and ten new lines, whose glyphs the
+    // pages before had shown) and a new page of glyphs never shown before
+    // (ten lines of twenty kanji each, taken in turn from the Shift-JIS table).
     const std::array<std::string, 2> lines = {Utf8ToSjis("　夕方の教室。窓の外が、茜色に染まっていく。"),
                                               Utf8ToSjis("「ねえ、今日はどこか寄って帰らない？」")};
-    bool newPage = false;
-    auto nextFrame = [&] {
+    enum class Kind { FadeStep, NewPage, NewGlyphs } kind = Kind::FadeStep;
+    int kanji = 0;  // the next kanji of the table
+    auto unseenLine = [&kanji] {
+        std::string line;
+        for (int i = 0; i < 20; ++i, ++kanji) {
+            // Lead bytes 0x88 to 0x9F and 0xE0 to 0xEA, 188 trail bytes each;
+            // the first kanji is 0x889F.
+            const int n = kanji + 94;
+            const int lead = n / 188, trail = n % 188;
+            line += static_cast<char>(lead < 24 ? 0x88 + lead : 0xE0 + (lead - 24) % 11);
+            line += static_cast<char>(trail < 63 ? 0x40 + trail : 0x80 + (trail - 63));
+        }
+        return line;
+    };
+    // The kanji are taken for the scaled frames only (the table has about
+    // 6,500); the 1:1 frame of a pair gets the two texts.
+    auto nextFrame = [&](bool scaledSide) {
         nextPicture();
-        if (!newPage) return;
+        if (kind == Kind::FadeStep) return;
         int n = 0;
         for (QObject* o : stage.panel->children())
-            if (auto* l = dynamic_cast<TShadowLabel*>(o)) l->SetCaption(lines[(frame + n++) & 1]);
+            if (auto* l = dynamic_cast<TShadowLabel*>(o))
+                l->SetCaption(kind == Kind::NewGlyphs && scaledSide ? unseenLine() : lines[(frame + n++) & 1]);
     };
     QImage oneToOne(640, 480, QImage::Format_RGB32);
     auto present = [&] {
-        nextFrame();
+        nextFrame(false);
         stage.panel->render(&oneToOne);
     };
-    std::printf("%-10s %-9s %12s %12s %12s %12s\n", "output", "frame", "1:1 median", "1:1 min", "scaled med.",
+    std::printf("%-10s %-10s %12s %12s %12s %12s\n", "output", "frame", "1:1 median", "1:1 min", "scaled med.",
                 "scaled min");
     for (QSize out : {QSize(1920, 1080), QSize(3840, 2160)}) {
-        for (bool page : {false, true}) {
-            newPage = page;
+        kanji = 0;
+        for (Kind k : {Kind::FadeStep, Kind::NewPage, Kind::NewGlyphs}) {
+            kind = k;
             stage.view->resize(out);
             QImage target(out, QImage::Format_RGB32);
             auto scaled = [&] {
-                nextFrame();
+                nextFrame(true);
                 QPainter p(&target);
                 stage.view->PaintTo(p);
             };
@@ -149,8 +171,8 @@ int main(int argc, char** argv)
                     b.push_back(time(scaled));
                 }
             }
-            std::printf("%4dx%-5d %-9s %12.2f %12.2f %12.2f %12.2f\n", out.width(), out.height(),
-                        page ? "new page" : "fade step", Median(a), *std::min_element(a.begin(), a.end()), Median(b),
+            std::printf("%4dx%-5d %-10s %12.2f %12.2f %12.2f %12.2f\n", out.width(), out.height(),
+                        k == Kind::FadeStep ? "fade step" : k == Kind::NewPage ? "new page" : "new glyphs", Median(a), *std::min_element(a.begin(), a.end()), Median(b),
                         *std::min_element(b.begin(), b.end()));
         }
     }

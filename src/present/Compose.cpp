@@ -64,6 +64,22 @@ void TScreen::CopyIntoWork(QImage& work, const QImage& from)
     std::memcpy(work.bits(), from.constBits(), static_cast<size_t>(from.sizeInBytes()));
 }
 
+void TScreen::BlankWork(QImage& work)
+{
+    const auto fits = [](const QImage& p) {
+        return p.isDetached() && p.size() == QSize(1279, 959) && p.format() == QImage::Format_RGB32;
+    };
+    if (!fits(work)) {
+        if (fits(spareWork_) && &work != &spareWork_) {
+            work = std::move(spareWork_);
+            spareWork_ = QImage();
+        } else {
+            work = NewWorkPicture();
+        }
+    }
+    FillBlank(work);
+}
+
 void TScreen::SetGamen(const QImage& picture)
 {
     QImage before = std::move(Gamen);
@@ -76,10 +92,10 @@ void TScreen::ApplyMask(int level, QImage& target)
     // A level outside 1 to 5 can come only from a hand-edited bookmark; it
     // tints as the nearest level, so no other picture is ever read.
     level = std::clamp(level, 1, 5);
-    if (FadeColor == "black")
-        CopyRect(target, {0, 0}, MaskPics[level], QRect(0, 0, 640, 480), RasterOp::And);
-    else if (FadeColor == "white")
-        CopyRect(target, {0, 0}, MaskPics[6 - level], QRect(0, 0, 640, 480), RasterOp::Or);
+    // The masks' pixels are worked out as they are combined: no mask picture
+    // is made for a tint.
+    if (FadeColor == "black") CombineWithMask(target, level, RasterOp::And);
+    else if (FadeColor == "white") CombineWithMask(target, 6 - level, RasterOp::Or);
 }
 
 void TScreen::PlacePerson(const std::string& path, const std::string& position)
@@ -110,8 +126,8 @@ void TScreen::DrawSubPicture(QImage& target)
     if (SubPicName == "nothing") return;
     const QRect b = SubPic.Bounds;
     LoadPicture(SubPic, SubPicName);
-    CopyRect(target, {b.x() - 2, b.y() - 2}, MaskPics[5], QRect(b.x() - 2, b.y() - 2, b.width() + 4, b.height() + 4),
-             RasterOp::Copy);
+    // The frame: the fifth mask's blank there.
+    FillRect(target, QRect(b.x() - 2, b.y() - 2, b.width() + 4, b.height() + 4), kBlankColor);
     // Only the picture's own pixels are copied: of a picture smaller than the
     // window the rest of the window keeps the frame colour RGB (2, 4, 4).
     CopyRect(target, {b.x(), b.y()}, SubPic.Picture, QRect(0, 0, b.width(), b.height()), RasterOp::Copy);
@@ -154,10 +170,12 @@ void TScreen::Compose()
         HideText();
         FadeOut();
     }
-    if (BackPicName == "nothing") BackPic.Picture = MaskPics[5];
+    // No background: the blank work picture is the fifth mask, and copying
+    // the mask onto it would change nothing.
+    if (BackPicName == "nothing") BackPic.Picture = QImage();
     else LoadPicture(BackPic, BackPicName);
     const int w = BackPic.Picture.width(), h = BackPic.Picture.height();
-    CopyIntoWork(TmpPic, MaskPics[5]);
+    BlankWork(TmpPic);
     CopyRect(TmpPic, {CentredOffset(640, w, 2), CentredOffset(480, h, CenterDivisor)}, BackPic.Picture,
              QRect(0, 0, w, h), RasterOp::Copy);
     for (int slot = 1; slot <= 4; ++slot)

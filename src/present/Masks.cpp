@@ -1,34 +1,66 @@
 #include "present/Masks.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <sys/mman.h>
 #include <vector>
+
+QRgb MaskPixel(int level, int x, int y)
+{
+    const QRgb white = qRgb(255, 255, 255), black = qRgb(0, 0, 0);
+    switch (level) {
+    case 1: return qRgb(254, 252, 252);
+    case 5: return kBlankColor;
+    default: break;
+    }
+    // The lower-left pixel is white in every pattern.
+    if (x == 0 && y == 479) return white;
+    bool isBlack;
+    switch (level) {
+    case 2: isBlack = x % 2 == 0 && y % 2 == 1; break;
+    case 3: isBlack = (x + y) % 2 == 1; break;
+    default: isBlack = !(x % 2 == 0 && y % 2 == 0); break;
+    }
+    return isBlack ? black : white;
+}
+
+void FillBlank(QImage& img)
+{
+    img.fill(kBlankColor);
+    for (int y = 956; y <= 957; ++y)
+        for (int x = 1; x <= 2; ++x) img.setPixel(x, y, qRgb(255, 255, 255));
+}
+
+QImage NewWorkPicture()
+{
+    // In memory of its own, aligned and rounded to 2 MB and offered to the
+    // kernel as huge pages: filling a work picture then takes three page
+    // faults instead of some twelve hundred, which were most of its cost.
+    constexpr size_t kHuge = 2u << 20;
+    constexpr int w = 1279, h = 959, bytesPerLine = w * 4;
+    const size_t bytes = (static_cast<size_t>(bytesPerLine) * h + kHuge - 1) / kHuge * kHuge;
+    void* data = nullptr;
+    if (posix_memalign(&data, kHuge, bytes) != 0 || !data) return QImage(w, h, QImage::Format_RGB32);
+#ifdef MADV_HUGEPAGE
+    madvise(data, bytes, MADV_HUGEPAGE);
+#endif
+    return QImage(static_cast<uchar*>(data), w, h, bytesPerLine, QImage::Format_RGB32, [](void* p) { std::free(p); },
+                  data);
+}
 
 QImage MakeMaskPicture(int level)
 {
     if (level < 1 || level > 5) return QImage();
     if (level == 5) {
-        QImage img(1279, 959, QImage::Format_RGB32);
-        img.fill(kBlankColor);
-        for (int y = 956; y <= 957; ++y)
-            for (int x = 1; x <= 2; ++x) img.setPixel(x, y, qRgb(255, 255, 255));
+        QImage img = NewWorkPicture();
+        FillBlank(img);
         return img;
     }
     QImage img(640, 480, QImage::Format_RGB32);
-    const QRgb white = qRgb(255, 255, 255), black = qRgb(0, 0, 0);
     for (int y = 0; y < 480; ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < 640; ++x) {
-            bool isBlack;
-            switch (level) {
-            case 1: row[x] = qRgb(254, 252, 252); continue;
-            case 2: isBlack = x % 2 == 0 && y % 2 == 1; break;
-            case 3: isBlack = (x + y) % 2 == 1; break;
-            default: isBlack = !(x % 2 == 0 && y % 2 == 0); break;
-            }
-            row[x] = isBlack ? black : white;
-        }
+        for (int x = 0; x < 640; ++x) row[x] = MaskPixel(level, x, y);
     }
-    if (level >= 2) img.setPixel(0, 479, white);
     return img;
 }
 
@@ -104,5 +136,49 @@ void CopyRect(QImage& target, QPoint dest, const QImage& source, const QRect& sr
             for (int x = 0; x < w; ++x) d[x] = d[x] | s[x] | 0xFF000000u;
             break;
         }
+    }
+}
+
+namespace {
+
+bool MakeWritable32(QImage& target)
+{
+    if (target.isNull()) return false;
+    if (!Is32Bit(target)) target = target.convertToFormat(QImage::Format_RGB32);
+    return true;
+}
+
+} // namespace
+
+void CombineWithMask(QImage& target, int level, RasterOp op)
+{
+    if (level < 1 || level > 5 || !MakeWritable32(target)) return;
+    const int w = std::min(640, target.width()), h = std::min(480, target.height());
+    std::vector<QRgb> mask(static_cast<size_t>(w));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) mask[static_cast<size_t>(x)] = MaskPixel(level, x, y);
+        QRgb* d = reinterpret_cast<QRgb*>(target.scanLine(y));
+        const QRgb* m = mask.data();
+        switch (op) {
+        case RasterOp::Copy:
+            for (int x = 0; x < w; ++x) d[x] = m[x] | 0xFF000000u;
+            break;
+        case RasterOp::And:
+            for (int x = 0; x < w; ++x) d[x] = (d[x] & m[x]) | 0xFF000000u;
+            break;
+        case RasterOp::Or:
+            for (int x = 0; x < w; ++x) d[x] = d[x] | m[x] | 0xFF000000u;
+            break;
+        }
+    }
+}
+
+void FillRect(QImage& target, const QRect& rect, QRgb colour)
+{
+    const QRect r = rect.intersected(target.rect());
+    if (r.isEmpty() || !MakeWritable32(target)) return;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        QRgb* d = reinterpret_cast<QRgb*>(target.scanLine(y)) + r.left();
+        std::fill(d, d + r.width(), colour);
     }
 }

@@ -8,6 +8,13 @@
 // 1279 x 959 for level 5, which is also the blank base of every work picture.
 // Any other level gives a null picture.
 QImage MakeMaskPicture(int level);
+// The pixel (x, y) of the mask picture of a level, for x < 640 and y < 480
+// (level 1 to 5): what a tint reads, worked out without the picture.
+QRgb MaskPixel(int level, int x, int y);
+// A new 1279 x 959 RGB32 picture, its pixels not yet written.
+QImage NewWorkPicture();
+// Writes the fifth mask into a 1279 x 959 RGB32 picture: the blank work picture.
+void FillBlank(QImage& picture);
 
 // The five mask pictures, each made the first time it is asked for: a story
 // that never fades never needs levels 1 to 4, and making all five took a
@@ -37,6 +44,12 @@ enum class RasterOp { Copy, And, Or };
 // may be of any format (only the rows used are converted); a target that is
 // not RGB32 or ARGB32 is converted to RGB32 first.
 void CopyRect(QImage& target, QPoint dest, const QImage& source, const QRect& src, RasterOp op);
+// The same as CopyRect(target, {0, 0}, MakeMaskPicture(level), QRect(0, 0, 640, 480), op)
+// for level 1 to 5, with no mask picture made.
+void CombineWithMask(QImage& target, int level, RasterOp op);
+// Fills the part of rect inside target with colour (a target that is not
+// RGB32 or ARGB32 is converted first, as by CopyRect).
+void FillRect(QImage& target, const QRect& rect, QRgb colour);
 
 // Where a picture of the given size starts in the space: (space - size) /
 // divisor when it is smaller, else 0. A zero divisor (a window used before

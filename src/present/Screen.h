@@ -88,6 +88,9 @@ public:
     // picture the screen showed before when no one else holds them, so a
     // composition does not allocate and fault in a fresh work picture.
     void CopyIntoWork(QImage& work, const QImage& from);
+    // Makes work the blank work picture (the fifth mask) in the same way,
+    // without the mask picture itself.
+    void BlankWork(QImage& work);
     // Gamen := picture; what it showed before is kept for CopyIntoWork.
     void SetGamen(const QImage& picture);
     void PlacePerson(const std::string& path, const std::string& position);

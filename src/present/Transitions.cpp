@@ -81,9 +81,9 @@ void TScreen::Pan(bool vertical)
         if (wc < 640) wc = 641;
         n = wc - 640;
     }
-    f.CopyIntoWork(f.RollPic, f.MaskPics[5]);
+    f.BlankWork(f.RollPic);
     CopyRect(f.RollPic, {x, y}, f.BackPic.Picture, QRect(0, 0, w, h), RasterOp::Copy);
-    f.CopyIntoWork(f.TmpPic, f.MaskPics[5]);
+    f.BlankWork(f.TmpPic);
     CopyWindow(f.TmpPic, f.RollPic, axis, n);
     if (fade) f.FadeIn(1);
     for (int s = n; s > 0; s -= 5) {

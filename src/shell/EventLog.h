@@ -2,6 +2,9 @@
 // each state that a script driving the player waits for, so that the script
 // waits on the player and not on the clock:
 //
+//   first page           the first story opened has stopped on its first
+//                        page (a click wait, a choice, its end), drawn on
+//                        the screen, even while its input is still locked
 //   ready                the first time the window is at rest
 //   stopped              the story is at rest and takes the reader's input
 //                        again; the window has drawn the screen the reader

@@ -646,7 +646,21 @@ void TMainForm::AfterJobs()
         else if (Player.Reading.AutoOn) SelfAdvanceTimer->start(Player.AutoDelayForPage());
     }
     PassOnNewText();
+    NoteFirstPage();
     NoteRest();
+}
+
+void TMainForm::NoteFirstPage()
+{
+    // The first story opened has stopped on its first page: a click wait, a
+    // choice or its end, whether or not the input is still locked.
+    if (firstPageLogged_ || !EventLogOn() || argumentPending_ || Scheduler->Busy() || !isVisible() ||
+        Player.Running() || !Player.ScenarioOpen())
+        return;
+    firstPageLogged_ = true;
+    repaint();
+    QGuiApplication::sync();
+    LogEvent(QStringLiteral("first page"));
 }
 
 void TMainForm::MarkTick()

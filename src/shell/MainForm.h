@@ -323,9 +323,12 @@ private:
     // With an event log (shell/EventLog.h): the story is at rest and takes
     // input again after something happened; the screen is drawn, then logged.
     void NoteRest();
+    // Logs "first page" once the first story opened has shown its first page.
+    void NoteFirstPage();
     bool restPending_ = true;
     bool readyLogged_ = false;
     unsigned stopsPassedOn_ = 0;  // the last stop whose text was passed on
+    bool firstPageLogged_ = false;
     std::array<bool, 4> modesLogged_{};  // skip, auto, history, hidden as last logged
     void PopupAtCentre();
     void SetBorderless(bool on);

@@ -97,10 +97,11 @@ void TStageView::PaintTo(QPainter& p)
         } else if (auto* label = dynamic_cast<TShadowLabel*>(w)) {
             // The label's own painting under the scale, rasterised at the
             // output's device pixels: the glyphs are laid out as at 1:1.
-            // Qt draws glyphs that large as outlines, which costs tens of
-            // milliseconds a page on a 4K screen, so the result is kept until
-            // the label or the scale changes; a fade or a pointer move then
-            // only copies it.
+            // Qt draws glyphs over 64 pixels as outlines, which cost tens of
+            // milliseconds a page on a 4K screen: those come from the view's
+            // glyph cache, each outline filled once. The label's picture is
+            // kept until the label or the scale changes; a fade or a pointer
+            // move then only copies it.
             const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
             p.drawImage(QPointF(stage.x() + g.x() * sx, stage.y() + g.y() * sy), LabelImage(label, sx, sy, dpr));
         }
@@ -134,13 +135,18 @@ const QImage& TStageView::LabelImage(TShadowLabel* label, qreal sx, qreal sy, qr
     QByteArray key = LabelKey(label, sx, sy, dpr);
     if (cached.key == key && !cached.image.isNull()) return cached.image;
     const QSize device(qMax(1, qCeil(label->width() * sx * dpr)), qMax(1, qCeil(label->height() * sy * dpr)));
-    QImage image(device, QImage::Format_ARGB32_Premultiplied);
+    // Painted again in the label's own picture when it has the size: a
+    // fresh one of a few megabytes at 4K costs more in page faults than
+    // its painting.
+    QImage image = std::move(cached.image);
+    cached.key.clear();
+    if (image.size() != device || !image.isDetached()) image = QImage(device, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     image.setDevicePixelRatio(dpr);
     QPainter lp(&image);
     lp.setRenderHint(QPainter::TextAntialiasing);
     lp.scale(sx, sy);
-    label->PaintTo(lp);
+    label->PaintTo(lp, &glyphs_);
     lp.end();
     cached.key = std::move(key);
     cached.image = std::move(image);

@@ -11,6 +11,8 @@
 #include <functional>
 #include <unordered_map>
 
+#include "widgets/GlyphCache.h"
+
 class TImage;
 class TShadowLabel;
 
@@ -53,6 +55,8 @@ private:
         QImage image;
     };
     std::unordered_map<const TShadowLabel*, CachedLabel> labels_;
+    // The labels' glyphs at the output's scale, kept across pages.
+    TGlyphCache glyphs_;
     QWidget* panel_;
     TImage* picture_;
     QPointer<TShadowLabel> pressed_;

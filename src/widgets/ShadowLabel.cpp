@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "base/Sjis.h"
+#include "widgets/GlyphCache.h"
 
 void TShadow::Changed()
 {
@@ -193,7 +194,7 @@ bool TShadowLabel::ShowsWholeText() const
     return LabelShowsWhole(font(), LabelDrawFlags(alignment_, wordWrap_, showAccelChar_), size(), DisplayText());
 }
 
-void TShadowLabel::PaintTo(QPainter& p)
+void TShadowLabel::PaintTo(QPainter& p, TGlyphCache* glyphs)
 {
     const QString text = DisplayText();
     const int flags = LabelDrawFlags(alignment_, wordWrap_, showAccelChar_);
@@ -216,24 +217,23 @@ void TShadowLabel::PaintTo(QPainter& p)
         highlightColor = QColor(255, 255, 255);
         textColor = QColor(128, 128, 128);
     }
+    const auto draw = [&](const QRectF& at, const QColor& colour) {
+        if (glyphs && glyphs->DrawText(p, at, flags, text, colour)) return;
+        p.setPen(colour);
+        p.drawText(at, flags, text);
+    };
     if (shadow_.Visible() && outline_) {
         // Sixteen copies on a circle two pixels wide close the gaps that
         // eight would leave at the corners of a bold stroke.
-        p.setPen(shadowColor);
         for (int i = 0; i < 16; ++i) {
             const qreal a = i * 3.14159265358979 / 8;
-            p.drawText(QRectF(r).translated(2 * std::cos(a), 2 * std::sin(a)), flags, text);
+            draw(QRectF(r).translated(2 * std::cos(a), 2 * std::sin(a)), shadowColor);
         }
     } else if (shadow_.Visible()) {
-        p.setPen(shadowColor);
-        p.drawText(rs, flags, text);
+        draw(rs, shadowColor);
     }
-    if (highlight_.Visible()) {
-        p.setPen(highlightColor);
-        p.drawText(rh, flags, text);
-    }
-    p.setPen(textColor);
-    p.drawText(r, flags, text);
+    if (highlight_.Visible()) draw(rh, highlightColor);
+    draw(r, textColor);
 }
 
 void TShadowLabel::paintEvent(QPaintEvent*)

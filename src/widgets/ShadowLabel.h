@@ -90,8 +90,9 @@ public:
     QString DisplayText() const;
     // The whole text is seen: no ink of it falls outside the label.
     bool ShowsWholeText() const;
-    // Paints onto any device, as the label would on screen.
-    void PaintTo(QPainter& painter);
+    // Paints onto any device, as the label would on screen; with glyphs, its
+    // text is drawn from that cache where it can be.
+    void PaintTo(QPainter& painter, class TGlyphCache* glyphs = nullptr);
 
 protected:
     void paintEvent(QPaintEvent*) override;

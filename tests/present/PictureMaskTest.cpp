@@ -173,3 +173,46 @@ TEST(PictureRaster, CopyOntoItselfReadsTheOriginal)
     CopyRect(img, {1, 0}, img, QRect(0, 0, 9, 1), RasterOp::Copy);
     for (int x = 1; x < 10; ++x) EXPECT_EQ(img.pixel(x, 0), before.pixel(x - 1, 0));
 }
+
+// A tint works the masks' pixels out instead of reading the mask pictures:
+// every pixel must come out as combining with the picture would, on a
+// target larger and smaller than 640 x 480 and on one of another format.
+TEST(PictureMasks, WorkedOutMaskCombinesAsThePicture)
+{
+    const QImage targets[] = {
+        Coded(700, 500),
+        Coded(300, 200),
+        Coded(640, 480).convertToFormat(QImage::Format_RGB888),
+    };
+    for (const QImage& start : targets)
+        for (const RasterOp op : {RasterOp::And, RasterOp::Or, RasterOp::Copy})
+            for (int level = 1; level <= 5; ++level) {
+                SCOPED_TRACE(testing::Message() << start.width() << "x" << start.height() << " op "
+                                                << static_cast<int>(op) << " level " << level);
+                QImage want = start, got = start;
+                CopyRect(want, {0, 0}, MakeMaskPicture(level), QRect(0, 0, 640, 480), op);
+                CombineWithMask(got, level, op);
+                ASSERT_EQ(got, want);
+            }
+    QImage untouched = Coded(20, 20);
+    for (const int level : {0, 6}) {
+        CombineWithMask(untouched, level, RasterOp::Copy);
+        EXPECT_EQ(untouched, Coded(20, 20)) << level;
+    }
+}
+
+TEST(PictureMasks, BlankAndFilledRectangleAsTheFifthMask)
+{
+    QImage blank(1279, 959, QImage::Format_RGB32);
+    blank.fill(kWhite);
+    FillBlank(blank);
+    EXPECT_EQ(blank, MakeMaskPicture(5));
+    // The sub picture's frame, cut at the target as CopyRect cuts it.
+    for (const QRect& r : {QRect(422, 282, 104, 104), QRect(-5, 470, 30, 30)}) {
+        SCOPED_TRACE(testing::Message() << r.x() << "," << r.y());
+        QImage want = Coded(640, 480), got = want;
+        CopyRect(want, r.topLeft(), MakeMaskPicture(5), r, RasterOp::Copy);
+        FillRect(got, r, kBlankColor);
+        EXPECT_EQ(got, want);
+    }
+}

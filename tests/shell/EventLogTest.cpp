@@ -44,24 +44,48 @@ TEST_F(EventLog, StoppedWhenTheStoryTakesInputAgainAndOncePerRest)
     EXPECT_NE(std::find(shown.begin(), shown.end(), "size 640x480"), shown.end()) << "the window's size once drawn";
     const auto tick = [&] { f.Dispatch(TMainForm::EventKind::Tick, [&] { f.WaitTimerTimer(); }); };
     tick();
-    EXPECT_EQ(ReadLines(Path), (std::vector<std::string>{"ready", "stopped"}));
+    // The story stands on its first page.
+    EXPECT_EQ(ReadLines(Path), (std::vector<std::string>{"first page", "ready", "stopped"}));
 
     // The pause locks input: no line until the lock's tick lifts it.
     f.Dispatch(TMainForm::EventKind::Reader, [&] { f.MbtnClick(); });
     ASSERT_EQ(t.Captions()[1], "b");
     ASSERT_TRUE(f.Player.InputLocked);
-    EXPECT_EQ(ReadLines(Path).size(), 2u) << "at rest only once input is taken";
+    EXPECT_EQ(ReadLines(Path).size(), 3u) << "at rest only once input is taken";
     tick();
-    EXPECT_EQ(ReadLines(Path), (std::vector<std::string>{"ready", "stopped", "stopped"}));
+    EXPECT_EQ(ReadLines(Path), (std::vector<std::string>{"first page", "ready", "stopped", "stopped"}));
     tick();
-    EXPECT_EQ(ReadLines(Path).size(), 3u) << "a tick with nothing done is no new rest";
+    EXPECT_EQ(ReadLines(Path).size(), 4u) << "a tick with nothing done is no new rest";
 
     // A click without a pause: at rest at once; a mode is named when it changes.
     f.Dispatch(TMainForm::EventKind::Reader, [&] { f.MbtnClick(); });
     f.Dispatch(TMainForm::EventKind::Command, [&] { f.Player.SetSkip(true); });
     f.Dispatch(TMainForm::EventKind::Command, [&] { f.Player.SetSkip(false); });
-    EXPECT_EQ(ReadLines(Path), (std::vector<std::string>{"ready", "stopped", "stopped", "stopped", "mode skip on",
-                                                         "stopped", "mode skip off", "stopped"}));
+    EXPECT_EQ(ReadLines(Path), (std::vector<std::string>{"first page", "ready", "stopped", "stopped", "stopped",
+                                                         "mode skip on", "stopped", "mode skip off", "stopped"}));
+}
+
+// What a start-up benchmark waits for: the story named on the command line
+// has drawn its first page, though a pause on it keeps input locked until
+// the tick; the title screen before it is no page, and a second page is not
+// a first.
+TEST_F(EventLog, FirstPageOnceTheStartingStoryHasStopped)
+{
+    TestWindow t;
+    t.ArgumentAfterFirstFrame = true;
+    const std::string story = t.WriteFile("story.snr", "t\r\n.t 100\r\na\r\n.w\r\nb\r\n.w\r\n");
+    TMainForm& f = t.Create(story);
+    EXPECT_TRUE(ReadLines(Path).empty()) << "nothing before the window shows";
+    f.show();
+    for (int i = 0; i < 100 && t.Captions()[0] != "a"; ++i) QCoreApplication::processEvents();
+    ASSERT_EQ(t.Captions()[0], "a");
+    ASSERT_TRUE(f.Player.InputLocked);
+    EXPECT_EQ(ReadLines(Path), (std::vector<std::string>{"first page"}));
+    f.Dispatch(TMainForm::EventKind::Tick, [&] { f.WaitTimerTimer(); });
+    EXPECT_EQ(ReadLines(Path), (std::vector<std::string>{"first page", "ready", "stopped"}));
+    f.Dispatch(TMainForm::EventKind::Reader, [&] { f.MbtnClick(); });
+    ASSERT_EQ(t.Captions()[1], "b");
+    EXPECT_EQ(ReadLines(Path), (std::vector<std::string>{"first page", "ready", "stopped", "stopped"}));
 }
 
 TEST_F(EventLog, NothingIsWrittenWithoutTheVariable)
