@@ -1,5 +1,5 @@
 // Going back and the saves in the window: the menu items (after the reading
-// comforts, so every item before them keeps its place), the save screen over
+// comforts and before 設定, so every other item keeps its place), the save screen over
 // the stage, and the short notice that may replace the boxes of a save or a
 // load.
 #include <QMenu>
@@ -14,7 +14,9 @@ void TMainForm::CreateSaves()
 {
     auto item = [this](QMenu* menu, const char* caption, const QKeySequence& key, QAction** slot,
                        std::function<void()> operation) {
-        QAction* a = menu->addAction(QString::fromUtf8(caption));
+        // Before 設定, which stays the last item of the menu.
+        QAction* a = new QAction(QString::fromUtf8(caption), menu);
+        menu->insertAction(menu == PopupMenu ? Settings : nullptr, a);
         if (!key.isEmpty()) {
             a->setShortcut(key);
             a->setShortcutContext(Qt::WindowShortcut);

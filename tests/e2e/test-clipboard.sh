@@ -64,14 +64,15 @@ check "in the history Ctrl+C copies the page shown" clip_is "$(printf '吾輩は
 act key Escape
 wait_event 'mode history off'
 
-# 新しい文をコピー from the menu (設定, the last item, then its last but one);
+# 新しい文をコピー from the menu (設定, the last item, then the third item from
+# its end, above 読み上げ and the notice setting);
 # the reader's choice is kept in the settings for the next run.
 read -r x y _ _ <<<"$(client_geometry "$PLAYER_WIN")"
 open_menu $((x + 300)) $((y + 200))
 xdotool key Up Right
 wait_event 'menu open'
 shot "$OUT/menu.png"
-xdotool key Up Up Return
+xdotool key Up Up Up Return
 copy_new_kept() { grep -q '^copyNew=true' "$XDG_CONFIG_HOME/qorix/qorix.conf"; }
 wait_until copy_new_kept
 check "新しい文をコピー is kept in qorix.conf" copy_new_kept

@@ -45,13 +45,13 @@ const ItemRow kItems[] = {
     {&TMainForm::HistoryItem, nullptr, "履歴（ホイール、PageUp）", {}, false},
     {&TMainForm::ReloadItem, nullptr, "シナリオを読み直す", QKeySequence(Qt::Key_F5), false},
     {&TMainForm::CopyItem, nullptr, "文章をコピー", QKeySequence(Qt::CTRL | Qt::Key_C), true},
-    {&TMainForm::Settings, nullptr, "設定", {}, true},
-    // Going back and the saves, after them.
+    // Going back and the saves, after them; 設定 stays the last item.
     {&TMainForm::ReadOnItem, nullptr, "ここから読み直す（履歴でG）", {}, false},
     {&TMainForm::SaveScreenItem, nullptr, "セーブ画面", QKeySequence(Qt::Key_F6), false},
     {&TMainForm::LoadScreenItem, nullptr, "ロード画面", QKeySequence(Qt::Key_F7), false},
     {&TMainForm::QuickSaveItem, nullptr, "クイックセーブ", QKeySequence(Qt::Key_F8), false},
     {&TMainForm::QuickLoadItem, nullptr, "クイックロード", QKeySequence(Qt::Key_F9), false},
+    {&TMainForm::Settings, nullptr, "設定", {}, true},
 };
 
 TEST(PopupMenu, ItemsCaptionsShortcutsAndStartState)
