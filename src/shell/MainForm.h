@@ -270,7 +270,7 @@ public:
     // Draws the title screen on Gamen.
     void DrawTitleScreen();
     bool eventFilter(QObject* watched, QEvent* event) override;
-    bool argumentPending_ = false;  // waits for the first painted frame
+    bool argumentPending_ = false;  // the scenario named at start-up is not open yet
     // A menu item's command runs from its shortcut only while the item and
     // every submenu above it are enabled.
     bool ItemUsable(QAction* item) const;

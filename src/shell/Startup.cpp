@@ -45,11 +45,17 @@ void TMainForm::FormCreate()
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (argumentPending_ && event->type() == QEvent::Paint && (watched == Gamen || watched == StageView)) {
-        argumentPending_ = false;
         Gamen->removeEventFilter(this);
         StageView->removeEventFilter(this);
-        // After this paint has reached the screen: a job of its own.
-        QTimer::singleShot(0, this, [this] { Dispatch(EventKind::Command, [this] { OpenArgument(); }); });
+        // After this paint has reached the screen: a job of its own. Until
+        // it runs the title screen is no rest for the reader (a timer that
+        // comes first must not report one).
+        QTimer::singleShot(0, this, [this] {
+            Dispatch(EventKind::Command, [this] {
+                argumentPending_ = false;
+                OpenArgument();
+            });
+        });
     }
     return QWidget::eventFilter(watched, event);
 }
