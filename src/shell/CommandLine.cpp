@@ -85,27 +85,29 @@ int AnswerOnTerminal(const std::vector<std::string>& args, std::ostream& out, st
     return -1;
 }
 
+bool OptionValue(const std::vector<std::string>& args, size_t& i, const std::string& option, std::string& value)
+{
+    const std::string& a = args[i];
+    if (a == option) {
+        if (i + 1 >= args.size()) return false;
+        value = args[++i];
+        return true;
+    }
+    if (a.rfind(option + "=", 0) == 0) {
+        value = a.substr(option.size() + 1);
+        return true;
+    }
+    return false;
+}
+
 bool ReadPlayerArguments(const std::vector<std::string>& args, PlayerArguments& out, std::ostream& err)
 {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](const char* option, std::string& v) {
-            const std::string o = std::string("--") + option;
-            if (a == o) {
-                if (i + 1 >= args.size()) return false;
-                v = args[++i];
-                return true;
-            }
-            if (a.rfind(o + "=", 0) == 0) {
-                v = a.substr(o.size() + 1);
-                return true;
-            }
-            return false;
-        };
         std::string v;
         if (a == "--demo") out.Demo = true;
-        else if (value("at", v)) out.At = v;
-        else if (value("flag", v)) {
+        else if (OptionValue(args, i, "--at", v)) out.At = v;
+        else if (OptionValue(args, i, "--flag", v)) {
             // f01=on, g02=off (1 and 0 too)
             const size_t eq = v.find('=');
             const std::string name = v.substr(0, eq);

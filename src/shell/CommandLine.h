@@ -16,6 +16,11 @@ extern const char* const kUsage;
 // Qt's own options (-platform xcb, -style ..., -reverse) are left to Qt.
 int AnswerOnTerminal(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// The value of OPTION ("--at") given at ARGS[I]: "--at VALUE", which moves I
+// on to the value, or "--at=VALUE". False when ARGS[I] is something else or
+// the value is missing.
+bool OptionValue(const std::vector<std::string>& args, size_t& i, const std::string& option, std::string& value);
+
 // What the window is asked to open: a scenario (or the demo), and where to
 // start it: an author's line or a label, with flags set first.
 struct PlayerArguments {

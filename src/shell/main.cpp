@@ -75,20 +75,10 @@ int Explore(int argc, char** argv)
     ExploreRun run;
     run.Progress = &std::cerr;
     std::string file;
-    for (int i = 2; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&](const char* option, std::string& v) {
-            const std::string o = option;
-            if (a == o && i + 1 < argc) {
-                v = argv[++i];
-                return true;
-            }
-            if (a.rfind(o + "=", 0) == 0) {
-                v = a.substr(o.size() + 1);
-                return true;
-            }
-            return false;
-        };
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* option, std::string& v) { return OptionValue(args, i, option, v); };
         std::string v;
         if (value("--format", v) && (v == "json" || v == "text")) run.Json = v == "json";
         else if (a.rfind("--format", 0) == 0) {
