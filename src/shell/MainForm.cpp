@@ -226,6 +226,14 @@ void TMainForm::Dispatch(EventKind kind, std::function<void()> handler)
         else if (kind == EventKind::Tick) tickHeld_ = true;
         return;
     }
+    if (flushing_) {
+        // LogShown is handing queued events over: nothing starts inside it;
+        // all of it, the reader's clicks too, runs once it is done.
+        if (kind == EventKind::Tick) tickHeld_ = true;
+        else heldCommands_.push_back(std::move(handler));
+        heldWhileFlushing_ = true;
+        return;
+    }
     Scheduler->Start([this, handler = std::move(handler)] {
         Player.Guarded(handler);
         SyncView();
@@ -433,13 +441,28 @@ void TMainForm::NoteRest()
         !isVisible())
         return;
     restPending_ = false;
-    // What the line announces is on the screen: drawn now, and the display
-    // server has taken it before the line is written.
-    repaint();
-    QGuiApplication::sync();
-    if (!readyLogged_) LogEvent(QStringLiteral("ready"));
+    if (!readyLogged_) LogShown(QStringLiteral("ready"));
     readyLogged_ = true;
-    LogEvent(QStringLiteral("stopped"));
+    LogShown(QStringLiteral("stopped"));
+}
+
+void TMainForm::LogShown(const QString& line)
+{
+    // What the line announces is on the screen: drawn now, and the display
+    // server has taken it before the line is written. Taking it hands the
+    // queued events over; Dispatch holds what they ask for until the line is
+    // written, so no job starts in the middle of this.
+    repaint();
+    flushing_ = true;
+    QGuiApplication::sync();
+    flushing_ = false;
+    LogEvent(line);
+    if (heldWhileFlushing_) {
+        heldWhileFlushing_ = false;
+        QTimer::singleShot(0, this, [this] {
+            if (!Scheduler->Busy()) RunHeldEvents();
+        });
+    }
 }
 
 void TMainForm::EndRunThenAskToClose()
@@ -497,11 +520,7 @@ void TMainForm::resizeEvent(QResizeEvent* e)
     FollowPointer();
     // Once drawn at the new size.
     if (EventLogOn())
-        QTimer::singleShot(0, this, [this] {
-            repaint();
-            QGuiApplication::sync();
-            LogEvent(QStringLiteral("size %1x%2").arg(width()).arg(height()));
-        });
+        QTimer::singleShot(0, this, [this] { LogShown(QStringLiteral("size %1x%2").arg(width()).arg(height())); });
 }
 
 void TMainForm::keyPressEvent(QKeyEvent* e)
@@ -658,9 +677,7 @@ void TMainForm::NoteFirstPage()
         Player.Running() || !Player.ScenarioOpen())
         return;
     firstPageLogged_ = true;
-    repaint();
-    QGuiApplication::sync();
-    LogEvent(QStringLiteral("first page"));
+    LogShown(QStringLiteral("first page"));
 }
 
 void TMainForm::MarkTick()
@@ -686,11 +703,7 @@ void TMainForm::MarkTick()
     if (WaitMark->isHidden() == want) {
         WaitMark->setVisible(want);
         if (Scaled()) StageView->update();
-        if (EventLogOn()) {
-            repaint();
-            QGuiApplication::sync();
-            LogEvent(want ? QStringLiteral("mark on") : QStringLiteral("mark off"));
-        }
+        if (EventLogOn()) LogShown(want ? QStringLiteral("mark on") : QStringLiteral("mark off"));
     }
 }
 

@@ -348,6 +348,10 @@ private:
     std::deque<std::function<void()>> heldCommands_;
     bool tickHeld_ = false;
     bool draining_ = false;
+    // Writes LINE to the event log once the window as drawn now is on screen.
+    void LogShown(const QString& line);
+    bool flushing_ = false;           // LogShown hands queued events over
+    bool heldWhileFlushing_ = false;  // and something was held meanwhile
     bool closing_ = false;
     bool ownClose_ = false;  // RequestClose is closing the window
     // Where the full-screen command put the panel; the window system answers
