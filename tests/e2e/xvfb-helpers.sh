@@ -46,31 +46,35 @@ E2E_PASSED=0
 E2E_FAILED=0
 E2E_PIDS=()
 
-_e2e_free_display() {
-  local n
-  for n in $(seq 50 99); do
-    if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then
-      echo "$n"
-      return 0
-    fi
-  done
-  return 1
-}
-
 xvfb_start() {
-  local geometry=${1:-1024x768x24} n tries
+  local geometry=${1:-1024x768x24} tries pid n numberfile i
+  numberfile=$(mktemp)
   for tries in 1 2 3; do
-    # E2E_DISPLAY picks the display number (one per engineer on a shared machine).
-    if [ -n "${E2E_DISPLAY:-}" ]; then n=${E2E_DISPLAY#:}
-    else n=$(_e2e_free_display) || { echo "no free X display" >&2; return 1; }
-    fi
     # Without -noreset the server resets when its last client leaves, and a
     # client that connects at that moment is refused.
-    Xvfb ":$n" -screen 0 "$geometry" -noreset -nolisten tcp >/dev/null 2>&1 &
-    local pid=$!
+    if [ -n "${E2E_DISPLAY:-}" ]; then
+      # E2E_DISPLAY picks the display number (one per engineer on a shared machine).
+      n=${E2E_DISPLAY#:}
+      Xvfb ":$n" -screen 0 "$geometry" -noreset -nolisten tcp >/dev/null 2>&1 &
+      pid=$!
+    else
+      # The server takes the first free display itself and writes its number
+      # once it accepts clients: scripts started at the same moment never pick
+      # the same one.
+      : >"$numberfile"
+      Xvfb -displayfd 3 -screen 0 "$geometry" -noreset -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &
+      pid=$!
+      n=
+      # A generous bound that only a server that cannot start reaches.
+      for i in $(seq 1 600); do
+        n=$(head -n1 "$numberfile")
+        [ -n "$n" ] || ! kill -0 "$pid" 2>/dev/null && break
+        sleep 0.1
+      done
+      [ -n "$n" ] || { kill "$pid" 2>/dev/null; continue; }
+    fi
     export DISPLAY=":$n"
-    local i
-    for i in $(seq 1 50); do
+    for i in $(seq 1 600); do
       if xdpyinfo_ok; then
         E2E_PIDS+=("$pid")
         if [ -z "${E2E_NO_WM:-}" ] && command -v openbox >/dev/null; then
@@ -78,6 +82,7 @@ xvfb_start() {
           E2E_PIDS+=("$!")
           wait_until wm_running
         fi
+        rm -f "$numberfile"
         return 0
       fi
       kill -0 "$pid" 2>/dev/null || break
@@ -85,6 +90,7 @@ xvfb_start() {
     done
     kill "$pid" 2>/dev/null
   done
+  rm -f "$numberfile"
   echo "Xvfb did not start" >&2
   return 1
 }
