@@ -24,6 +24,7 @@
 #include <QRect>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace contrast {
@@ -51,42 +52,57 @@ inline double Ratio(QRgb a, QRgb b)
     return Ratio(Luminance(a), Luminance(b));
 }
 
+// Which pixels of a picture count: one byte a pixel, row by row. (Bytes, not
+// bits: the tests run unoptimised under the sanitizers, where every access to
+// a packed bit is several calls.)
+using Mask = std::vector<std::uint8_t>;
+
+// The box of the pixels a mask holds; empty when it holds none.
+inline QRect Bounds(const Mask& mask, int width, int height)
+{
+    int left = width, top = height, right = -1, bottom = -1;
+    const std::uint8_t* m = mask.data();
+    for (int y = 0; y < height; ++y, m += width) {
+        const std::uint8_t* first = std::find(m, m + width, std::uint8_t(1));
+        if (first == m + width) continue;
+        const std::uint8_t* last = m + width - 1;
+        while (!*last) --last;
+        left = std::min(left, int(first - m));
+        right = std::max(right, int(last - m));
+        top = std::min(top, y);
+        bottom = y;
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 // A mask of the pixels the text's ink covers at least half: alpha >= 128 of a
 // picture on which only the text was painted, on transparent.
-inline std::vector<bool> InkMask(const QImage& textAlone)
+inline Mask InkMask(const QImage& textAlone)
 {
     const QImage t = textAlone.convertToFormat(QImage::Format_ARGB32);
-    std::vector<bool> ink(size_t(t.width()) * size_t(t.height()));
-    for (int y = 0; y < t.height(); ++y)
-        for (int x = 0; x < t.width(); ++x) ink[size_t(y) * size_t(t.width()) + size_t(x)] = qAlpha(t.pixel(x, y)) >= 128;
+    Mask ink(size_t(t.width()) * size_t(t.height()));
+    std::uint8_t* out = ink.data();
+    for (int y = 0; y < t.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(t.constScanLine(y));
+        for (int x = 0; x < t.width(); ++x) *out++ = qAlpha(row[x]) >= 128;
+    }
     return ink;
 }
 
 // The mask grown by r pixels in every direction (a square).
-inline std::vector<bool> Grow(const std::vector<bool>& mask, int width, int height, int r)
+inline Mask Grow(const Mask& mask, int width, int height, int r)
 {
-    std::vector<bool> out(mask.size());
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
+    Mask out(mask.size());
+    const QRect box = Bounds(mask, width, height);
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
             if (!mask[size_t(y) * size_t(width) + size_t(x)]) continue;
+            const int x0 = std::max(0, x - r), x1 = std::min(width - 1, x + r);
             for (int yy = std::max(0, y - r); yy <= std::min(height - 1, y + r); ++yy)
-                for (int xx = std::max(0, x - r); xx <= std::min(width - 1, x + r); ++xx)
-                    out[size_t(yy) * size_t(width) + size_t(xx)] = true;
+                std::fill(out.begin() + std::ptrdiff_t(size_t(yy) * size_t(width) + size_t(x0)),
+                          out.begin() + std::ptrdiff_t(size_t(yy) * size_t(width) + size_t(x1) + 1), std::uint8_t(1));
         }
     return out;
-}
-
-// The luminance of (x, y) averaged with its neighbours inside the picture.
-inline double BlendedLuminance(const QImage& picture, int x, int y)
-{
-    double sum = 0;
-    int n = 0;
-    for (int yy = std::max(0, y - 1); yy <= std::min(picture.height() - 1, y + 1); ++yy)
-        for (int xx = std::max(0, x - 1); xx <= std::min(picture.width() - 1, x + 1); ++xx) {
-            sum += Luminance(picture.pixel(xx, yy));
-            ++n;
-        }
-    return n ? sum / n : 0;
 }
 
 struct LineFigure {
@@ -97,16 +113,33 @@ struct LineFigure {
 
 // The figure of a line whose text colour is text, with field the pixels of
 // under (same size as the mask's picture) that count; pixels outside under
-// are skipped.
-inline LineFigure Measure(const QImage& under, const std::vector<bool>& field, int width, int height, QRgb text)
+// are skipped. Each pixel's luminance is worked out once, for the field's box
+// and a pixel around it, then averaged with its
+// neighbours inside the picture.
+inline LineFigure Measure(const QImage& under, const Mask& field, int width, int height, QRgb text)
 {
     LineFigure f;
     const double lt = Luminance(text);
-    for (int y = 0; y < height && y < under.height(); ++y)
-        for (int x = 0; x < width && x < under.width(); ++x) {
+    const QRect box = Bounds(field, width, height) & QRect(0, 0, under.width(), under.height());
+    if (box.isEmpty()) return f;
+    const QRect around = box.adjusted(-1, -1, 1, 1) & under.rect();
+    std::vector<double> lum(size_t(around.width()) * size_t(around.height()));
+    for (int y = around.top(); y <= around.bottom(); ++y)
+        for (int x = around.left(); x <= around.right(); ++x)
+            lum[size_t(y - around.top()) * size_t(around.width()) + size_t(x - around.left())] =
+                Luminance(under.pixel(x, y));
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
             if (!field[size_t(y) * size_t(width) + size_t(x)]) continue;
             ++f.FieldPixels;
-            const double r = Ratio(lt, BlendedLuminance(under, x, y));
+            double sum = 0;
+            int n = 0;
+            for (int yy = std::max(around.top(), y - 1); yy <= std::min(around.bottom(), y + 1); ++yy)
+                for (int xx = std::max(around.left(), x - 1); xx <= std::min(around.right(), x + 1); ++xx) {
+                    sum += lum[size_t(yy - around.top()) * size_t(around.width()) + size_t(xx - around.left())];
+                    ++n;
+                }
+            const double r = Ratio(lt, n ? sum / n : 0);
             if (r < f.Worst) {
                 f.Worst = r;
                 f.WorstAt = QPoint(x, y);

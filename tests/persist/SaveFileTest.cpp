@@ -173,7 +173,9 @@ TEST_P(AcceptTest, KeptOrReplaced)
     // A file replaced is set aside first, byte for byte.
     const std::vector<std::string> aside = SetAside(tw.Folder);
     ASSERT_EQ(aside.size(), GetParam().accepted ? 0u : 1u);
-    if (!aside.empty()) EXPECT_EQ(ReadFileBytes(tw.Folder + aside[0]), Join(file));
+    if (!aside.empty()) {
+        EXPECT_EQ(ReadFileBytes(tw.Folder + aside[0]), Join(file));
+    }
     if (GetParam().accepted) {
         EXPECT_EQ(FileLines(save), file);
         EXPECT_EQ(F().SaveFile.Lines.Lines(), file);

@@ -398,8 +398,9 @@ TEST_P(Silence, NoRepeatAfterwards)
         RunFor(60);
         c.act(*a.Form);
         EXPECT_EQ(a.Music->FileName(), "nothing");
-        if (c.playsToItsEnd)
+        if (c.playsToItsEnd) {
             EXPECT_TRUE(RunUntil([&] { return a.Music->Mode() == TMPModes::mpStopped; })) << "its end never came";
+        }
         // Past a tick of the window's 300 ms loop timer after the end: that
         // timer is due before this one.
         RunFor(310);
