@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 #include "base/Errors.h"
 #include "base/Sjis.h"
@@ -46,12 +49,38 @@ void FakeMusicPlayer::Stop()
     ModeValue = TMPModes::mpStopped;
 }
 
+namespace {
+
+// The folders the tests made, removed when the test program ends (every test
+// case is a program run of its own), by the process that made them: a child
+// a test forks leaves them to its parent.
+struct MadeFolders {
+    std::vector<std::string> Paths;
+    pid_t Maker = getpid();
+    ~MadeFolders()
+    {
+        if (getpid() != Maker) return;
+        std::error_code ec;
+        for (const std::string& p : Paths) std::filesystem::remove_all(p, ec);
+    }
+};
+
+MadeFolders& Made()
+{
+    static MadeFolders made;
+    return made;
+}
+
+} // namespace
+
 std::string MakeTestFolder()
 {
     const char* base = std::getenv("TMPDIR");
     std::string tmpl = std::string(base && *base ? base : "/tmp") + "/qorix-test-XXXXXX";
     char* dir = mkdtemp(tmpl.data());
-    return std::string(dir ? dir : "/tmp") + "/";
+    if (!dir) return "/tmp/";
+    Made().Paths.push_back(dir);
+    return std::string(dir) + "/";
 }
 
 void WriteTestFile(const std::string& path, const std::string& bytes)
