@@ -55,11 +55,14 @@ stop() {
 }
 # Drops FILE on the player's window as a file manager would: drag-file
 # starts a real drag (XDND) when pressed, and the pointer carries it over.
+# The drag ends for its source before the player has fetched the file's name
+# from it: the source stays until drag_done, once the player has acted.
+DRAG_PID=
 drop_file() {
-  local pid dw dx dy cx cy i
+  local dw dx dy cx cy i
   : >"$WORK/drag.out"
   "$BUILD/drag-file" "$1" >"$WORK/drag.out" 2>>"$OUT/player.log" &
-  pid=$!
+  DRAG_PID=$!
   wait_window drag-file || return 1
   dw=$(xdotool search --onlyvisible --name '^drag-file$' | head -n1)
   read -r dx dy _ _ <<<"$(client_geometry "$dw")"
@@ -73,11 +76,13 @@ drop_file() {
   wait_until grep -q accepted "$WORK/drag.out" || { xdotool mouseup 1; return 1; }
   xdotool mouseup 1
   wait_until grep -q dropped "$WORK/drag.out"
-  local status=$?
-  kill "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
+}
+drag_done() {
+  [ -n "$DRAG_PID" ] || return 0
+  kill "$DRAG_PID" 2>/dev/null
+  wait "$DRAG_PID" 2>/dev/null
+  DRAG_PID=
   wait_no_window drag-file
-  return $status
 }
 title_is() { [ "$(xdotool getwindowname "$PLAYER_WIN" 2>/dev/null)" = "$1" ]; }
 # The first page of the demo: its picture and text, not the black title screen.
@@ -111,6 +116,7 @@ for kind in lzh0 lzh1 lzh2 zip zip-utf8 sfx-zip sfx-lzh; do
   xdotool mousemove 0 0
   check "drop $kind: taken" drop_file "$file"
   wait_stopped
+  drag_done
   check "drop $kind: the demo opens" wait_until title_is "$TITLE"
   check "drop $kind: its save file is beside the dropped archive" test -f "$file.saves/$FOLDER/demo.ssv"
   grab_client "$OUT/drop-$kind.png"
