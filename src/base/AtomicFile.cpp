@@ -184,9 +184,16 @@ struct Temporary {
     std::string name;  // empty while it has none
 };
 
-bool FinishTemporary(int fd, const FileWriter& bytes, const mode_t* mode)
+// How a temporary is finished: the permissions it takes (none: the usual
+// ones) and whether it goes to the disk before it is put in place.
+struct Finish {
+    const mode_t* mode = nullptr;
+    bool sync = true;
+};
+
+bool FinishTemporary(int fd, const FileWriter& bytes, Finish finish)
 {
-    return bytes(fd) && (!mode || ::fchmod(fd, *mode) == 0) && ::fsync(fd) == 0;
+    return bytes(fd) && (!finish.mode || ::fchmod(fd, *finish.mode) == 0) && (!finish.sync || ::fsync(fd) == 0);
 }
 
 // Gives an unnamed file the name, which must be free.
@@ -210,7 +217,7 @@ bool LinkUnnamed(int fd, int dir, const std::string& name)
     RaiseFileCreateError(path, error);
 }
 
-Temporary WriteNamedTemporary(int dir, const FileWriter& bytes, const mode_t* mode, const std::string& path)
+Temporary WriteNamedTemporary(int dir, const FileWriter& bytes, Finish finish, const std::string& path)
 {
     Temporary tmp;
     // O_EXCL makes the file ours alone: a name someone planted, a link
@@ -224,7 +231,7 @@ Temporary WriteNamedTemporary(int dir, const FileWriter& bytes, const mode_t* mo
     if (!tmp.fd) RaiseFileCreateError(path);
     bool written = false;
     try {
-        written = FinishTemporary(tmp.fd.Get(), bytes, mode);
+        written = FinishTemporary(tmp.fd.Get(), bytes, finish);
     } catch (...) {
         // The writer gave up (a file it reads went wrong): nothing is left.
         ::unlinkat(dir, tmp.name.c_str(), 0);
@@ -236,24 +243,24 @@ Temporary WriteNamedTemporary(int dir, const FileWriter& bytes, const mode_t* mo
 
 // The bytes in a new file of the folder: unnamed if the file system can,
 // so that nothing at all is left if we stop before it is in place.
-Temporary WriteTemporary(int dir, const FileWriter& bytes, const mode_t* mode, const std::string& path)
+Temporary WriteTemporary(int dir, const FileWriter& bytes, Finish finish, const std::string& path)
 {
     if (!g_namedOnly) {
         Temporary tmp;
         tmp.fd = Fd(::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
         if (tmp.fd) {
-            if (!FinishTemporary(tmp.fd.Get(), bytes, mode)) RaiseFileCreateError(path, errno);
+            if (!FinishTemporary(tmp.fd.Get(), bytes, finish)) RaiseFileCreateError(path, errno);
             return tmp;
         }
         // No unnamed files here: the named ones fail in their own way if
         // the folder cannot take a file at all.
     }
-    return WriteNamedTemporary(dir, bytes, mode, path);
+    return WriteNamedTemporary(dir, bytes, finish, path);
 }
 
 // Gives the temporary a name of its own; for an unnamed one that cannot be
 // linked in, the bytes are written again under a name.
-void NameTemporary(Temporary& tmp, int dir, const FileWriter& bytes, const mode_t* mode, const std::string& path)
+void NameTemporary(Temporary& tmp, int dir, const FileWriter& bytes, Finish finish, const std::string& path)
 {
     if (!tmp.name.empty()) return;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -264,7 +271,7 @@ void NameTemporary(Temporary& tmp, int dir, const FileWriter& bytes, const mode_
         }
         if (errno != EEXIST) break;
     }
-    tmp = WriteNamedTemporary(dir, bytes, mode, path);
+    tmp = WriteNamedTemporary(dir, bytes, finish, path);
 }
 
 // Makes the new entry of the folder last through a crash as well.
@@ -282,6 +289,12 @@ void WriteFileAtomically(const std::string& path, const std::string& bytes)
 
 void WriteFileAtomically(const std::string& path, const FileWriter& bytes)
 {
+    WriteFileAtomically(path, bytes, Durability::Synced);
+}
+
+void WriteFileAtomically(const std::string& path, const FileWriter& bytes, Durability durability)
+{
+    const bool sync = durability == Durability::Synced;
     struct stat st{};
     const bool existed = ::stat(path.c_str(), &st) == 0;
     // A file without write permission is read-only, for root too.
@@ -302,16 +315,17 @@ void WriteFileAtomically(const std::string& path, const FileWriter& bytes)
     const bool link = ::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
     const mode_t keep = st.st_mode & 07777;
     const mode_t* mode = existed && !link ? &keep : nullptr;
-    Temporary tmp = WriteTemporary(dir.Get(), bytes, mode, path);
+    const Finish finish{mode, sync};
+    Temporary tmp = WriteTemporary(dir.Get(), bytes, finish, path);
     if (tmp.name.empty() && !existed && LinkUnnamed(tmp.fd.Get(), dir.Get(), place.name)) {
-        SyncFolder(dir.Get());
+        if (sync) SyncFolder(dir.Get());
         return;
     }
     // Linking cannot replace a file, renaming can: the unnamed file gets a
     // name only for the moment between the two calls.
-    NameTemporary(tmp, dir.Get(), bytes, mode, path);
+    NameTemporary(tmp, dir.Get(), bytes, finish, path);
     if (::renameat(dir.Get(), tmp.name.c_str(), dir.Get(), place.name.c_str()) != 0) Fail(dir.Get(), tmp, path);
-    SyncFolder(dir.Get());
+    if (sync) SyncFolder(dir.Get());
 }
 
 bool CreateFileAtomically(const std::string& path, const std::string& text)
@@ -325,14 +339,14 @@ bool CreateFileAtomically(const std::string& path, const std::string& text)
     if (!dir) RaiseFileCreateError(path);
     RemoveStaleTemporaries(dir.Get(), place.name);
 
-    Temporary tmp = WriteTemporary(dir.Get(), bytes, nullptr, path);
+    Temporary tmp = WriteTemporary(dir.Get(), bytes, Finish{}, path);
     if (tmp.name.empty()) {
         if (LinkUnnamed(tmp.fd.Get(), dir.Get(), place.name)) {
             SyncFolder(dir.Get());
             return true;
         }
         if (errno == EEXIST) return false;
-        NameTemporary(tmp, dir.Get(), bytes, nullptr, path);
+        NameTemporary(tmp, dir.Get(), bytes, Finish{}, path);
     }
     // A hard link, or where there are none a rename that replaces nothing:
     // both fail when the name is taken.

@@ -21,6 +21,11 @@ void WriteFileAtomically(const std::string& path, const std::string& bytes);
 // write the same bytes again.
 using FileWriter = std::function<bool(int fd)>;
 void WriteFileAtomically(const std::string& path, const FileWriter& write);
+// The same for a file that nothing reads back after a crash (a scratch copy):
+// Unsynced still puts it in place whole, but does not wait for the disk, which
+// can take tens of milliseconds a file.
+enum class Durability { Synced, Unsynced };
+void WriteFileAtomically(const std::string& path, const FileWriter& write, Durability durability);
 // Writes bytes to a descriptor whole; false on an error.
 bool WriteAll(int fd, std::string_view bytes);
 

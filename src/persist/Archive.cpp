@@ -10,6 +10,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <locale.h>
 #include <sys/stat.h>
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <memory>
 #include <tuple>
+#include <type_traits>
 
 #include "base/Paths.h"
 #include "base/Sjis.h"
@@ -148,21 +150,80 @@ private:
     locale_t old_ = LC_GLOBAL_LOCALE;
 };
 
+// libarchive (and the compression libraries it brings) is loaded the first
+// time an archive is opened: a story read from its folder never pays for it
+// at start-up, in time or in memory.
+struct TArchiveLibrary {
+    decltype(&::archive_entry_filetype) archive_entry_filetype;
+    decltype(&::archive_entry_hardlink) archive_entry_hardlink;
+    decltype(&::archive_entry_pathname) archive_entry_pathname;
+    decltype(&::archive_entry_pathname_utf8) archive_entry_pathname_utf8;
+    decltype(&::archive_entry_size) archive_entry_size;
+    decltype(&::archive_entry_size_is_set) archive_entry_size_is_set;
+    decltype(&::archive_entry_symlink) archive_entry_symlink;
+    decltype(&::archive_error_string) archive_error_string;
+    decltype(&::archive_filter_bytes) archive_filter_bytes;
+    decltype(&::archive_format) archive_format;
+    decltype(&::archive_read_data) archive_read_data;
+    decltype(&::archive_read_free) archive_read_free;
+    decltype(&::archive_read_new) archive_read_new;
+    decltype(&::archive_read_next_header) archive_read_next_header;
+    decltype(&::archive_read_open_filename) archive_read_open_filename;
+    decltype(&::archive_read_set_options) archive_read_set_options;
+    decltype(&::archive_read_support_format_lha) archive_read_support_format_lha;
+    decltype(&::archive_read_support_format_zip) archive_read_support_format_zip;
+};
+
+const TArchiveLibrary& Lib()
+{
+    static const TArchiveLibrary* const loaded = [] () -> const TArchiveLibrary* {
+        void* handle = ::dlopen("libarchive.so.13", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) return nullptr;
+        static TArchiveLibrary lib;
+        bool complete = true;
+        const auto Load = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(handle, name));
+            complete = complete && fn;
+        };
+        Load(lib.archive_entry_filetype, "archive_entry_filetype");
+        Load(lib.archive_entry_hardlink, "archive_entry_hardlink");
+        Load(lib.archive_entry_pathname, "archive_entry_pathname");
+        Load(lib.archive_entry_pathname_utf8, "archive_entry_pathname_utf8");
+        Load(lib.archive_entry_size, "archive_entry_size");
+        Load(lib.archive_entry_size_is_set, "archive_entry_size_is_set");
+        Load(lib.archive_entry_symlink, "archive_entry_symlink");
+        Load(lib.archive_error_string, "archive_error_string");
+        Load(lib.archive_filter_bytes, "archive_filter_bytes");
+        Load(lib.archive_format, "archive_format");
+        Load(lib.archive_read_data, "archive_read_data");
+        Load(lib.archive_read_free, "archive_read_free");
+        Load(lib.archive_read_new, "archive_read_new");
+        Load(lib.archive_read_next_header, "archive_read_next_header");
+        Load(lib.archive_read_open_filename, "archive_read_open_filename");
+        Load(lib.archive_read_set_options, "archive_read_set_options");
+        Load(lib.archive_read_support_format_lha, "archive_read_support_format_lha");
+        Load(lib.archive_read_support_format_zip, "archive_read_support_format_zip");
+        return complete ? &lib : nullptr;
+    }();
+    if (!loaded) throw EArchiveError("書庫を開くためのライブラリ libarchive.so.13 が見つかりません（libarchive13 を入れてください）");
+    return *loaded;
+}
+
 struct TArchiveCloser {
-    void operator()(archive* a) const { archive_read_free(a); }
+    void operator()(archive* a) const { Lib().archive_read_free(a); }
 };
 using TArchivePtr = std::unique_ptr<archive, TArchiveCloser>;
 
 // Opens path as an LZH or ZIP archive; names come as UTF-8 (Latin-1 for LZH).
 TArchivePtr OpenArchive(const std::string& path, const char* charset)
 {
-    TArchivePtr a(archive_read_new());
+    TArchivePtr a(Lib().archive_read_new());
     if (!a) throw std::bad_alloc();
-    archive_read_support_format_lha(a.get());
-    archive_read_support_format_zip(a.get());
-    if (charset) archive_read_set_options(a.get(), (std::string("hdrcharset=") + charset).c_str());
-    if (archive_read_open_filename(a.get(), path.c_str(), 64 * 1024) != ARCHIVE_OK) {
-        const char* why = archive_error_string(a.get());
+    Lib().archive_read_support_format_lha(a.get());
+    Lib().archive_read_support_format_zip(a.get());
+    if (charset) Lib().archive_read_set_options(a.get(), (std::string("hdrcharset=") + charset).c_str());
+    if (Lib().archive_read_open_filename(a.get(), path.c_str(), 64 * 1024) != ARCHIVE_OK) {
+        const char* why = Lib().archive_error_string(a.get());
         throw EArchiveError(DisplayName(path).toStdString() + ": 書庫として読めません" +
                             (why ? std::string("（") + why + "）" : std::string()));
     }
@@ -175,8 +236,8 @@ bool IsLzh(const std::string& path)
 {
     TArchivePtr a = OpenArchive(path, "ISO-8859-1");
     archive_entry* e = nullptr;
-    archive_read_next_header(a.get(), &e);  // the format is known once a header was looked for
-    return (archive_format(a.get()) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_LHA;
+    Lib().archive_read_next_header(a.get(), &e);  // the format is known once a header was looked for
+    return (Lib().archive_format(a.get()) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_LHA;
 }
 
 class TUnpacker {
@@ -197,7 +258,7 @@ public:
         archive_entry* e = nullptr;
         uint64_t entries = 0;
         for (;;) {
-            const int r = archive_read_next_header(a.get(), &e);
+            const int r = Lib().archive_read_next_header(a.get(), &e);
             if (r == ARCHIVE_EOF) break;
             if (r < ARCHIVE_WARN) Fail(a.get(), "");
             if (++entries > limits_.MostEntries) throw EArchiveError(Prefix() + "ファイルが多すぎます。この書庫は開きません。");
@@ -210,15 +271,15 @@ private:
 
     [[noreturn]] void Fail(archive* a, const std::string& shown)
     {
-        const char* why = archive_error_string(a);
+        const char* why = Lib().archive_error_string(a);
         throw EArchiveError(Prefix() + "書庫を読めません" + (shown.empty() ? "" : "（" + shown + "）") +
                             (why ? std::string("\n") + why : std::string()));
     }
 
     void Entry(archive* a, archive_entry* e)
     {
-        const char* raw = archive_entry_pathname_utf8(e);
-        if (!raw) raw = archive_entry_pathname(e);
+        const char* raw = Lib().archive_entry_pathname_utf8(e);
+        if (!raw) raw = Lib().archive_entry_pathname(e);
         const std::string name = raw ? (lzh_ ? LatinToBytes(raw) : std::string(raw)) : std::string();
         const std::string shown = lzh_ ? SjisToUtf8(name) : name;
         std::vector<std::string> parts;
@@ -229,12 +290,12 @@ private:
             throw;
         }
         if (parts.empty()) return;
-        const char* hardlink = archive_entry_hardlink(e);
-        const mode_t type = archive_entry_filetype(e);
+        const char* hardlink = Lib().archive_entry_hardlink(e);
+        const mode_t type = Lib().archive_entry_filetype(e);
         if (hardlink || type == AE_IFLNK) {
             // Links are never made; one that points out of the folder says
             // the archive was made to harm.
-            const char* t = hardlink ? hardlink : archive_entry_symlink(e);
+            const char* t = hardlink ? hardlink : Lib().archive_entry_symlink(e);
             std::string target = t ? (lzh_ ? LatinToBytes(t) : std::string(t)) : std::string();
             // A hard link names a member from the top, a symbolic one from its own folder.
             const bool inside = hardlink ? LinkStaysInside({""}, target) : LinkStaysInside(parts, target);
@@ -268,8 +329,8 @@ private:
 
     void WriteFile(archive* a, archive_entry* e, const std::string& path, const std::string& shown)
     {
-        const bool sized = archive_entry_size_is_set(e);
-        const uint64_t declared = sized ? static_cast<uint64_t>(std::max<la_int64_t>(0, archive_entry_size(e))) : 0;
+        const bool sized = Lib().archive_entry_size_is_set(e);
+        const uint64_t declared = sized ? static_cast<uint64_t>(std::max<la_int64_t>(0, Lib().archive_entry_size(e))) : 0;
         if (sized && declared > limits_.MostBytes - std::min(limits_.MostBytes, written_)) TooLarge();
         int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0 && errno == EEXIST) {
@@ -289,10 +350,10 @@ private:
         uint64_t got = 0;
         char buffer[64 * 1024];
         for (;;) {
-            const la_ssize_t n = archive_read_data(a, buffer, sizeof buffer);
+            const la_ssize_t n = Lib().archive_read_data(a, buffer, sizeof buffer);
             if (n == 0) break;
             if (n < 0) {
-                const char* why = archive_error_string(a);
+                const char* why = Lib().archive_error_string(a);
                 throw EArchiveError(Prefix() + "書庫の中のファイルを読めません: " + shown +
                                     "\n壊れているか、書庫に書かれた大きさと違います。この書庫は開きません。" +
                                     (why ? std::string("\n") + why : std::string()));
@@ -301,7 +362,7 @@ private:
             written_ += static_cast<uint64_t>(n);
             if (sized && got > declared) SizeLie(shown);
             if (written_ > limits_.MostBytes) TooLarge();
-            const uint64_t read = static_cast<uint64_t>(std::max<la_int64_t>(1, archive_filter_bytes(a, -1)));
+            const uint64_t read = static_cast<uint64_t>(std::max<la_int64_t>(1, Lib().archive_filter_bytes(a, -1)));
             if (written_ > limits_.RatioFreeBytes && written_ / read > limits_.MostRatio) TooLarge();
             for (la_ssize_t done = 0; done < n;) {
                 const ssize_t w = write(fd, buffer + done, static_cast<size_t>(n - done));

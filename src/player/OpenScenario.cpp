@@ -156,14 +156,16 @@ void TPlayer::LoadScenario()
     // starts over with it.
     // Nothing reads the working copy back: when it cannot be written (a
     // full disk, a read-only program folder) the story opens all the same,
-    // and the reader hears why once while the program runs.
+    // and the reader hears why once while the program runs. For the same
+    // reason it is not synced to the disk: the wait (tens of milliseconds on
+    // a busy disk) came before every first page and bought nothing.
     TScriptRef built;
     try {
         WriteFileAtomically(ProgramFolder + "tempsnr", FileWriter([&](int fd) {
             TLineWriter copy(fd);
             built = ReadScript(ScenarioPath, [&copy](std::string_view line, int) { copy.Line(line); });
             return copy.Flush();
-        }));
+        }), Durability::Unsynced);
     } catch (const EFCreateError& e) {
         // Reading the scenario raises open errors only: this is the copy's.
         if (!WorkingCopyFailureShown) {

@@ -84,7 +84,9 @@ void TScreen::SetGamen(const QImage& picture)
 {
     QImage before = std::move(Gamen);
     Gamen = picture;
-    if (before.constBits() != picture.constBits()) spareWork_ = std::move(before);
+    // Only a work picture is worth keeping: anything else (the title) would
+    // be held for nothing.
+    if (before.constBits() != picture.constBits() && before.size() == QSize(1279, 959)) spareWork_ = std::move(before);
 }
 
 void TScreen::ApplyMask(int level, QImage& target)
@@ -169,6 +171,20 @@ void TScreen::Compose()
     if (fade) {
         HideText();
         FadeOut();
+    }
+    const bool anyPerson = std::any_of(PersonPicName.begin() + 1, PersonPicName.end(),
+                                       [](const std::string& name) { return name != "nothing"; });
+    if (!fade && BackPicName == "nothing" && !anyPerson && SubPicName == "nothing") {
+        // Nothing on the blank (every story's start is such a screen): only
+        // the part the window shows is made, and no work picture is held for it.
+        BackPic.Picture = QImage();
+        TmpPic = MakeBlankScreen();
+        ApplyMask(FadeLevel, TmpPic);
+        SetGamen(TmpPic);
+        stage_.PaintFrame("");
+        ShowText();
+        BackChanged = false;
+        return;
     }
     // No background: the blank work picture is the fifth mask, and copying
     // the mask onto it would change nothing.

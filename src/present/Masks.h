@@ -15,6 +15,9 @@ QRgb MaskPixel(int level, int x, int y);
 QImage NewWorkPicture();
 // Writes the fifth mask into a 1279 x 959 RGB32 picture: the blank work picture.
 void FillBlank(QImage& picture);
+// A 640 x 480 RGB32 picture of the blank colour: what the screen shows of the
+// blank work picture, for a picture that is only ever shown (the title).
+QImage MakeBlankScreen();
 
 // The five mask pictures, each made the first time it is asked for: a story
 // that never fades never needs levels 1 to 4, and making all five took a

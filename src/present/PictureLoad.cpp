@@ -52,6 +52,12 @@ void CheckPlace(const TJPEGImage& loader, const std::string& file, int width, in
         throw EInvalidGraphic(PictureTooLargeForItsPlaceMessage(file, width, height, loader.MostSize));
 }
 
+// The key a decoded file is cached under.
+std::string PictureKey(bool jpeg, const std::string& format, const std::string& file)
+{
+    return (jpeg ? std::string("jpeg") : "qt " + format) + '\n' + file;
+}
+
 } // namespace
 
 std::string LoadPictureFile(TPictureCache& cache, TJPEGImage& loader, const std::string& path)
@@ -67,7 +73,7 @@ std::string LoadPictureFile(TPictureCache& cache, TJPEGImage& loader, const std:
     if (!jpeg && (format.empty() || !QImageReader::supportedImageFormats().contains(formatName)))
         throw EInvalidGraphic("拡張子 ." + DisplayName(ext.empty() ? ext : ext.substr(1)).toStdString() +
                               " の画像形式は処理できません");
-    const std::string key = (jpeg ? std::string("jpeg") : "qt " + format) + '\n' + file;
+    const std::string key = PictureKey(jpeg, format, file);
     if (const QImage* cached = cache.Find(key, file)) {
         CheckPlace(loader, file, cached->width(), cached->height());
         if (jpeg) loader.Adopt(file, *cached);
@@ -113,3 +119,24 @@ std::string LoadPictureFile(TPictureCache& cache, TJPEGImage& loader, const std:
     return key;
 }
 
+std::optional<TDecodedPicture> DecodeAhead(const std::string& path)
+{
+    try {
+        const std::string lower = LowerAscii(ScenarioFileExt(path));
+        if (lower != ".jpg" && lower != ".jpeg") return std::nullopt;
+        const std::string file = ResolveScenarioFile(path);
+        const std::optional<TPictureCache::Stamp> stamp = TPictureCache::StampOf(file);
+        if (!stamp) return std::nullopt;
+        std::string bytes = ReadFileBytes(file);
+        if (bytes.empty()) return std::nullopt;
+        TJPEGImage loader;
+        loader.SetFileData(file, bytes);
+        // Changed while it was read: the player reads it again itself.
+        const std::optional<TPictureCache::Stamp> after = TPictureCache::StampOf(file);
+        if (!after || !after->Same(*stamp) || loader.Picture.isNull()) return std::nullopt;
+        return TDecodedPicture{PictureKey(true, std::string(), file), *stamp, std::move(bytes), loader.Picture};
+    } catch (...) {
+        // The player meets the same file and gives its error then.
+        return std::nullopt;
+    }
+}

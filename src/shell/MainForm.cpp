@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QFontMetrics>
 #include <QWheelEvent>
+#include <malloc.h>
 
 #include "base/Errors.h"
 #include "base/Sjis.h"
@@ -655,8 +656,12 @@ void TMainForm::AfterJobs()
         SavePreferences();
     }
     // The read lines are kept now and then too, so a reading that ends
-    // without the close (a crash, a kill) keeps most of them.
-    if (Player.Reading.ReadLinesChanged && (!readLinesKept_.isValid() || readLinesKept_.elapsed() > 30000)) {
+    // without the close (a crash, a kill) keeps most of them: every 30
+    // seconds of reading, the first time 30 seconds after the first stop (a
+    // write at the first page would only delay it).
+    if (!readLinesKept_.isValid()) {
+        readLinesKept_.start();
+    } else if (Player.Reading.ReadLinesChanged && readLinesKept_.elapsed() > 30000) {
         readLinesKept_.start();
         Player.Guarded([this] { Player.SaveReadLines(); });
     }
@@ -665,8 +670,21 @@ void TMainForm::AfterJobs()
         else if (Player.Reading.AutoOn) SelfAdvanceTimer->start(Player.AutoDelayForPage());
     }
     PassOnNewText();
+    ReturnStartUpMemory();
     NoteFirstPage();
     NoteRest();
+}
+
+void TMainForm::ReturnStartUpMemory()
+{
+    // Once the first story has stopped on its first page, what start-up and
+    // the opening took and let go (the scenario's pieces, the decoder's
+    // buffers, the title) goes back to the system: about a megabyte that
+    // the allocator would otherwise keep for the whole reading.
+    if (startUpMemoryReturned_ || argumentPending_ || Scheduler->Busy() || Player.Running() || !Player.ScenarioOpen())
+        return;
+    startUpMemoryReturned_ = true;
+    malloc_trim(0);
 }
 
 void TMainForm::NoteFirstPage()

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "player/FirstPictures.h"
 #include "player/Player.h"
 #include "base/Stage.h"
 #include "shell/AccessibleStage.h"
@@ -271,6 +272,7 @@ public:
     void DrawTitleScreen();
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool argumentPending_ = false;  // the scenario named at start-up is not open yet
+    TFirstPictures firstPictures_;  // its first page's pictures, decoded meanwhile
     // A menu item's command runs from its shortcut only while the item and
     // every submenu above it are enabled.
     bool ItemUsable(QAction* item) const;
@@ -323,6 +325,9 @@ private:
     // With an event log (shell/EventLog.h): the story is at rest and takes
     // input again after something happened; the screen is drawn, then logged.
     void NoteRest();
+    // Gives back what start-up let go, once the first page is shown.
+    void ReturnStartUpMemory();
+    bool startUpMemoryReturned_ = false;
     // Logs "first page" once the first story opened has shown its first page.
     void NoteFirstPage();
     bool restPending_ = true;

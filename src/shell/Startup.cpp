@@ -15,6 +15,10 @@
 void TMainForm::FormCreate()
 {
     setAcceptDrops(true);
+    // The scenario opens after the first frame; the pictures its first page
+    // shows are decoded meanwhile, on the other core.
+    if (services_.ArgumentAfterFirstFrame && IsOpenableFileName(services_.Argument))
+        firstPictures_.Start(services_.Argument);
     ChangeDisplay = new TChangeDisplay(*services_.DisplayModes);
     resize(640, 480);
     MainPanel->resize(640, 480);
@@ -66,6 +70,7 @@ void TMainForm::OpenArgument()
     if (!arg.empty()) {
         if (IsOpenableFileName(arg)) {
             Player.ScenarioPath = arg;
+            firstPictures_.HandOver(Player.Screen.Pictures);
             if (!services_.StartAt.empty() || !services_.StartFlags.empty())
                 Player.StartPlace = TPlayer::TStartPlace{services_.StartAt, services_.StartFlags, {}, {}, {}, false};
             Player.Guarded([this] { Player.OpenScenario(); });
@@ -77,9 +82,10 @@ void TMainForm::OpenArgument()
 
 void TMainForm::DrawTitleScreen()
 {
-    // A picture of its own like the fifth mask's: drawing on a copy of the
-    // mask would make the mask and then copy it, all before the first frame.
-    QImage title = MakeMaskPicture(5);
+    // The blank screen as the fifth mask shows it, only the part the window
+    // shows: the title is never composed with, so the work picture's size
+    // (six megabytes held until the first page) would buy nothing.
+    QImage title = MakeBlankScreen();
     QPainter p(&title);
     QFont f = p.font();
     f.setPixelSize(67);  // size 50 at 96 dots per inch

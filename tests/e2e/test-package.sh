@@ -45,7 +45,7 @@ done
 check "it ships no save file and no build folder" bash -c "! grep -E '\.ssv$|/src/|CMake' '$OUT/files.txt'"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "$depends" >"$OUT/depends.txt"
-for p in libqt6widgets6 libsdl2-mixer-2.0-0 libjpeg62-turbo fonts-ipafont-gothic freepats qt6-translations-l10n qt6-wayland; do
+for p in libqt6widgets6 libsdl2-mixer-2.0-0 libarchive13 libjpeg62-turbo fonts-ipafont-gothic freepats qt6-translations-l10n qt6-wayland; do
   check "it depends on $p" grep -q "$p" "$OUT/depends.txt"
 done
 

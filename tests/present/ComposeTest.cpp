@@ -48,7 +48,8 @@ void ExpectError(const std::function<void()>& call, const std::string& text)
 TEST(Compose, EmptyScreenIsUniformlyBlank)
 {
     PictureWindow w;
-    EXPECT_EQ(w.F().Screen.TmpPic.size(), QSize(1279, 959));
+    // Only the part the window shows: no work picture is made for nothing.
+    EXPECT_EQ(w.F().Screen.TmpPic.size(), QSize(640, 480));
     ExpectPlaced(w.Screen(), QImage(), {0, 0});
     EXPECT_EQ(w.F().Screen.ScreenWidth, 640);
     EXPECT_EQ(w.F().Screen.ScreenHeight, 480);

@@ -207,6 +207,9 @@ TEST(PictureMasks, BlankAndFilledRectangleAsTheFifthMask)
     blank.fill(kWhite);
     FillBlank(blank);
     EXPECT_EQ(blank, MakeMaskPicture(5));
+    // The blank screen is the part of it the window shows.
+    EXPECT_EQ(MakeBlankScreen(), MakeMaskPicture(5).copy(0, 0, 640, 480));
+    EXPECT_EQ(NewWorkPicture().size(), QSize(1279, 959));
     // The sub picture's frame, cut at the target as CopyRect cuts it.
     for (const QRect& r : {QRect(422, 282, 104, 104), QRect(-5, 470, 30, 30)}) {
         SCOPED_TRACE(testing::Message() << r.x() << "," << r.y());

@@ -82,7 +82,10 @@ TEST(StartUp, TitleScreenIsTheNameThreeTimesOnTheBlackPicture)
     const QImage& pic = f.Gamen->Picture;
     ASSERT_FALSE(pic.isNull());
     const QImage& black = f.Player.Screen.MaskPics[5];
-    ASSERT_EQ(pic.size(), black.size()) << "the title is drawn on the picture of the fifth mask";
+    // Drawn on the part of the fifth mask that the window shows, and only that.
+    ASSERT_EQ(pic.size(), QSize(640, 480));
+    EXPECT_EQ(pic.pixel(0, 0), black.pixel(0, 0));
+    EXPECT_EQ(pic.pixel(639, 479), black.pixel(639, 479));
     const Box grey = BoxOf(pic, 0x808080, black), silver = BoxOf(pic, 0xC0C0C0, black),
               white = BoxOf(pic, 0xFFFFFF, black);
     ASSERT_FALSE(grey.Empty());
