@@ -78,14 +78,18 @@ for answer in 1 2 3; do
   EV_MARK=$(grep -n '^stopped$' "$QORIX_EVENT_LOG" | tail -n1 | cut -d: -f1)
   # A bookmark key of the quick loop still queued may bring its notice after
   # the player said it was at rest; the load key pressed while that notice is
-  # open goes to the notice and does nothing. So the key is pressed and one
-  # box answered, again, until the load's own box has come: every press
-  # meets either a box already open or the player at rest, which opens one
-  # (a hang ends at answer_box's limit).
+  # open goes to the notice and does nothing. A space or answer key still
+  # queued may start a run instead, whose input lock takes the load key. So
+  # the key is pressed, and a box answered or the run's end waited for, again,
+  # until the load's own box has come (a hang ends at wait_event's limit).
   loaded() { tail -n +$((before + 1)) "$LOG" | grep -qx 'しおり「は」の場所を見つけました。'; }
   for _ in 1 2 3 4 5 6 7 8; do
     xdotool key --window "$PLAYER_WIN" l
-    answer_box Return || break
+    wait_event 'box open|stopped' || break
+    if [ "$(sed -n "${EV_MARK}p" "$QORIX_EVENT_LOG")" = "box open" ]; then
+      unsee_event
+      answer_box Return || break
+    fi
     loaded && break
   done
   check "answer $answer: bookmark は loads" loaded || cp "$QORIX_EVENT_LOG" "$OUT/events-$answer.log"
