@@ -22,7 +22,8 @@
 //                event log (QORIX_EVENT_LOG), written once that frame has
 //                reached the server;
 //   CPU          the processor time of all the process's threads until that
-//                line (/proc/PID/task/*/schedstat), which the machine's load
+//                line, those that have ended included (the process's CPU
+//                clock, clock_getcpuclockid), which the machine's load
 //                barely moves;
 //   resident     VmRSS at that line;
 //   page turns   a click at the centre of the window (XTest), and the time
@@ -51,6 +52,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -271,20 +273,15 @@ struct FakeInput {
 };
 
 // Processor time of every thread of a process, in milliseconds.
+// The processor time of all the process's threads, those that have ended
+// included (a thread that decoded a picture ahead and is gone still counts):
+// the process's CPU clock, read from here.
 double ProcessCpuMs(pid_t pid)
 {
-    const std::string dir = "/proc/" + std::to_string(pid) + "/task";
-    double ns = 0;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d)) {
-            if (e->d_name[0] == '.') continue;
-            std::ifstream f(dir + "/" + e->d_name + "/schedstat");
-            double run = 0;
-            if (f >> run) ns += run;
-        }
-        closedir(d);
-    }
-    return ns / 1e6;
+    clockid_t clock;
+    timespec t{};
+    if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0) return 0;
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 double ResidentMb(pid_t pid)

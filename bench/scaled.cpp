@@ -5,9 +5,10 @@
 //   cmake -B build -DQORIX_BENCH=ON && cmake --build build --target bench_scaled
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_scaled [PAIRS]
 //
-// Three kinds of frame: a fade step (a new picture under the same text), a
-// new page (new text as well, whose glyphs earlier pages had shown) and a new
-// page of glyphs never shown before. Each is timed as alternating pairs in one
+// Four kinds of frame: a fade step (a new picture under the same text), the
+// same with the text hidden (as a fade draws its steps: the text lines are
+// hidden for its length), a new page (new text as well, whose glyphs earlier
+// pages had shown) and a new page of glyphs never shown before. Each is timed as alternating pairs in one
 // run (the first of a pair swaps every time), so that the shared machine's
 // load falls on both alike; it prints the median and the minimum of each
 // side, in milliseconds. A fade step lasts 220 ms: the scaled frame has to
@@ -112,7 +113,7 @@ int main(int argc, char** argv)
     // (ten lines of twenty kanji each, taken in turn from the Shift-JIS table).
     const std::array<std::string, 2> lines = {Utf8ToSjis("　夕方の教室。窓の外が、茜色に染まっていく。"),
                                               Utf8ToSjis("「ねえ、今日はどこか寄って帰らない？」")};
-    enum class Kind { FadeStep, NewPage, NewGlyphs } kind = Kind::FadeStep;
+    enum class Kind { FadeStep, FadeStepTextHidden, NewPage, NewGlyphs } kind = Kind::FadeStep;
     int kanji = 0;  // the next kanji of the table
     auto unseenLine = [&kanji] {
         std::string line;
@@ -130,7 +131,7 @@ int main(int argc, char** argv)
     // 6,500); the 1:1 frame of a pair gets the two texts.
     auto nextFrame = [&](bool scaledSide) {
         nextPicture();
-        if (kind == Kind::FadeStep) return;
+        if (kind == Kind::FadeStep || kind == Kind::FadeStepTextHidden) return;
         int n = 0;
         for (QObject* o : stage.panel->children())
             if (auto* l = dynamic_cast<TShadowLabel*>(o))
@@ -141,12 +142,16 @@ int main(int argc, char** argv)
         nextFrame(false);
         stage.panel->render(&oneToOne);
     };
-    std::printf("%-10s %-10s %12s %12s %12s %12s\n", "output", "frame", "1:1 median", "1:1 min", "scaled med.",
+    std::printf("%-10s %-13s %12s %12s %12s %12s\n", "output", "frame", "1:1 median", "1:1 min", "scaled med.",
                 "scaled min");
     for (QSize out : {QSize(1920, 1080), QSize(3840, 2160)}) {
         kanji = 0;
-        for (Kind k : {Kind::FadeStep, Kind::NewPage, Kind::NewGlyphs}) {
+        for (Kind k : {Kind::FadeStep, Kind::FadeStepTextHidden, Kind::NewPage, Kind::NewGlyphs}) {
             kind = k;
+            // A fade hides the text lines for its length: its steps are
+            // drawn without them.
+            for (QObject* o : stage.panel->children())
+                if (auto* l = dynamic_cast<TShadowLabel*>(o)) l->setVisible(k != Kind::FadeStepTextHidden);
             stage.view->resize(out);
             QImage target(out, QImage::Format_RGB32);
             auto scaled = [&] {
@@ -171,8 +176,11 @@ int main(int argc, char** argv)
                     b.push_back(time(scaled));
                 }
             }
-            std::printf("%4dx%-5d %-10s %12.2f %12.2f %12.2f %12.2f\n", out.width(), out.height(),
-                        k == Kind::FadeStep ? "fade step" : k == Kind::NewPage ? "new page" : "new glyphs", Median(a), *std::min_element(a.begin(), a.end()), Median(b),
+            std::printf("%4dx%-5d %-13s %12.2f %12.2f %12.2f %12.2f\n", out.width(), out.height(),
+                        k == Kind::FadeStep             ? "fade step"
+                        : k == Kind::FadeStepTextHidden ? "fade, no text"
+                        : k == Kind::NewPage            ? "new page"
+                                                        : "new glyphs", Median(a), *std::min_element(a.begin(), a.end()), Median(b),
                         *std::min_element(b.begin(), b.end()));
         }
     }

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <exception>
+#include <malloc.h>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -129,6 +130,10 @@ void QtMessage(QtMsgType type, const QMessageLogContext& context, const QString&
 
 int main(int argc, char** argv)
 {
+    // One heap for every thread: a thread that decodes a picture ahead would
+    // otherwise get a heap of its own, about a megabyte held for the whole
+    // reading; the few threads here seldom allocate at the same moment.
+    mallopt(M_ARENA_MAX, 1);
     // Usage, version and unknown options are answered here, before Qt looks
     // for a display: no window opens for them.
     if (const int status = AnswerOnTerminal(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
