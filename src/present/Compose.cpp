@@ -67,7 +67,7 @@ void TScreen::CopyIntoWork(QImage& work, const QImage& from)
 void TScreen::BlankWork(QImage& work)
 {
     const auto fits = [](const QImage& p) {
-        return p.isDetached() && p.size() == QSize(1279, 959) && p.format() == QImage::Format_RGB32;
+        return p.isDetached() && p.size() == kWorkPictureSize && p.format() == QImage::Format_RGB32;
     };
     if (!fits(work)) {
         if (fits(spareWork_) && &work != &spareWork_) {
@@ -86,7 +86,7 @@ void TScreen::SetGamen(const QImage& picture)
     Gamen = picture;
     // Only a work picture is worth keeping: anything else (the title) would
     // be held for nothing.
-    if (before.constBits() != picture.constBits() && before.size() == QSize(1279, 959)) spareWork_ = std::move(before);
+    if (before.constBits() != picture.constBits() && before.size() == kWorkPictureSize) spareWork_ = std::move(before);
 }
 
 void TScreen::ApplyMask(int level, QImage& target)

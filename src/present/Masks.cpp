@@ -49,6 +49,21 @@ void* NewHugePages(size_t bytes)
 
 } // namespace
 
+namespace {
+
+// An RGB32 picture in memory of its own from NewHugePages; an ordinary one
+// when there is none.
+QImage HugePagePicture(int w, int h)
+{
+    const int bytesPerLine = w * 4;
+    void* data = NewHugePages(static_cast<size_t>(bytesPerLine) * h);
+    if (!data) return QImage(w, h, QImage::Format_RGB32);
+    return QImage(static_cast<uchar*>(data), w, h, bytesPerLine, QImage::Format_RGB32, [](void* p) { std::free(p); },
+                  data);
+}
+
+} // namespace
+
 QImage NewWorkPicture()
 {
     // In memory of its own, aligned and rounded to 2 MB and offered to the
@@ -57,22 +72,14 @@ QImage NewWorkPicture()
     // this virtual machine 4.9 MB in small pages took 25 ms, in huge pages
     // under 1 ms). Even its last 0.7 MB in small pages took 7 ms: the 1.3 MB
     // the third huge page holds for nothing is the cheaper side.
-    constexpr int w = 1279, h = 959, bytesPerLine = w * 4;
-    void* data = NewHugePages(static_cast<size_t>(bytesPerLine) * h);
-    if (!data) return QImage(w, h, QImage::Format_RGB32);
-    return QImage(static_cast<uchar*>(data), w, h, bytesPerLine, QImage::Format_RGB32, [](void* p) { std::free(p); },
-                  data);
+    return HugePagePicture(kWorkPictureSize.width(), kWorkPictureSize.height());
 }
 
 QImage MakeBlankScreen()
 {
     // In a huge page as well: the title and a story's first screen are made
     // before the first page, and 300 small pages cost some 7 ms here.
-    constexpr int w = 640, h = 480, bytesPerLine = w * 4;
-    void* data = NewHugePages(static_cast<size_t>(bytesPerLine) * h);
-    QImage img = data ? QImage(static_cast<uchar*>(data), w, h, bytesPerLine, QImage::Format_RGB32,
-                               [](void* p) { std::free(p); }, data)
-                      : QImage(w, h, QImage::Format_RGB32);
+    QImage img = HugePagePicture(640, 480);
     img.fill(kBlankColor);
     return img;
 }

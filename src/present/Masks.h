@@ -11,6 +11,8 @@ QImage MakeMaskPicture(int level);
 // The pixel (x, y) of the mask picture of a level, for x < 640 and y < 480
 // (level 1 to 5): what a tint reads, worked out without the picture.
 QRgb MaskPixel(int level, int x, int y);
+// The size of the work pictures, and of the fifth mask.
+inline constexpr QSize kWorkPictureSize{1279, 959};
 // A new 1279 x 959 RGB32 picture, its pixels not yet written.
 QImage NewWorkPicture();
 // Writes the fifth mask into a 1279 x 959 RGB32 picture: the blank work picture.

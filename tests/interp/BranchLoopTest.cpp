@@ -118,11 +118,13 @@ TEST_F(CommandPlayTest, ARunThatWorksTooLongEndsButItsWaitsDoNotCount)
     waits.insert(waits.begin() + 2, ".t 60");
     Lines(waits);
     W.Dialogs.Messages.clear();
-    const auto before = now;
+    const size_t sleptBefore = W.Sleeper.Sleeps.size();
     Click();
     EXPECT_TRUE(Messages().empty()) << Messages()[0];
     EXPECT_EQ(W.Captions()[0], "done");
-    EXPECT_GE(now - before, std::chrono::milliseconds(480)) << "the pauses moved the clock";
+    // Eight pauses of 60 ms went by on the player's clock.
+    EXPECT_EQ(std::vector<int>(W.Sleeper.Sleeps.begin() + static_cast<long>(sleptBefore), W.Sleeper.Sleeps.end()),
+              std::vector<int>(8, 60));
 
     // The watch goes by the player's clock, not by how fast the lines ran:
     // the same run, when that clock says each step took 100 ms, is ended.

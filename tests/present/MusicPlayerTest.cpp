@@ -277,7 +277,7 @@ TEST_P(FormatPlays, HeardOncePerPlayAndItsEndReportedAtOnce)
     const auto spans = Sounding(left);
     EXPECT_GT(Peak(left), 8000);
     ASSERT_EQ(spans.size(), 3u) << c.what << ": three plays, the mixer looping none";
-    for (const Span& s : spans) EXPECT_NEAR(FramesToMs(s.Last - s.First), 100.0, 12.0) << c.what;
+    for (const Span& s : spans) EXPECT_NEAR(s.Last - s.First, MsToFrames(100), MsToFrames(12)) << c.what;
     for (size_t i = 0; i < 2; ++i) {
         // Reported once mixed: the play's last frame lies before what the
         // driver had written by then (give or take its buffers).
@@ -324,9 +324,9 @@ TEST_P(LoopTimer, RepeatsTheTrackAfterItsEnd)
     // Each repeat whole: as long as the first play (a note's decay makes
     // MIDI's sounding part shorter than the file).
     for (size_t i = 1; i < 3; ++i)
-        EXPECT_NEAR(FramesToMs(spans[i].Last - spans[i].First), FramesToMs(spans[0].Last - spans[0].First), 1.0)
+        EXPECT_NEAR(spans[i].Last - spans[i].First, spans[0].Last - spans[0].First, MsToFrames(1))
             << c.what;
-    EXPECT_GT(FramesToMs(spans[0].Last - spans[0].First), 30.0) << c.what;
+    EXPECT_GT(spans[0].Last - spans[0].First, MsToFrames(30)) << c.what;
     for (size_t i = 0; i < 2; ++i) {
         EXPECT_GT(spans[i + 1].First, spans[i].Last) << c.what << ": a repeat before the end";
         EXPECT_LE(spans[i + 1].First, restarted[i] + kSlack) << c.what << ": repeat " << i << " mixed late";
