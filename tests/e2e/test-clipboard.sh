@@ -109,7 +109,7 @@ else
   wait_event ready
   # The window has the keyboard once the compositor gives it: a click on it.
   events_mark
-  xdotool mousemove 512 400 click 1
+  weston_click 512 400
   wait_event copied
   wl_clip() { timeout 10 env -u DISPLAY wl-paste --no-newline 2>/dev/null; }
   wl_clip_is() { [ "$(wl_clip)" = "$1" ]; }

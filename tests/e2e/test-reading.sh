@@ -92,7 +92,8 @@ for answer in 1 2 3; do
     fi
     loaded && break
   done
-  check "answer $answer: bookmark は loads" loaded || cp "$QORIX_EVENT_LOG" "$OUT/events-$answer.log"
+  check "answer $answer: bookmark は loads" loaded
+  loaded || cp "$QORIX_EVENT_LOG" "$OUT/events-$answer.log"
   shot "$OUT/answer-$answer.png"
   kill "$PLAYER_PID" 2>/dev/null; wait "$PLAYER_PID" 2>/dev/null; PLAYER_PID=
   grep -Ev "$NOTICES" "$LOG" | head -5

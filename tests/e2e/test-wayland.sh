@@ -55,7 +55,7 @@ check "the window opens on Wayland, titled by the scenario" \
 # below its panel; the output's middle is always inside it.
 first=$(count_colour "$OUT/opened.png" white 1024 768 0 0)
 events_mark
-xdotool mousemove 512 400 click 1
+weston_click 512 400
 wait_stopped
 second_page() { shot "$OUT/clicked.png" && [ "$(white_pixels "$OUT/clicked.png")" -gt $(( ${first:-0} + 100 )) ]; }
 wait_until second_page

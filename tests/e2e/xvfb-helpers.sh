@@ -33,6 +33,7 @@
 #                           when the answer ENDS the player)
 #   unsee_event             the line wait_event saw last counts as new again
 #   open_menu X Y           the menu by a right click at X Y; waits for it
+#   weston_click X Y        a click at X Y of a Weston output under Xvfb
 #   wait_until CMD...       polls CMD until it succeeds (at most 60 s)
 #   client_size_is WxH      the player's client area has that size
 #
@@ -290,6 +291,15 @@ answer_box() {
 
 # The box that wait_event has just seen open is left for answer_box.
 unsee_event() { EV_MARK=$((EV_MARK - 1)); }
+
+# Clicks at X Y of Weston's output. Weston's X11 back end moves its own
+# pointer by how far the X pointer moved since it last saw it, and stops it
+# at the output's edges, so the two can point at different places: a move to
+# the corner first puts both at the same one.
+weston_click() {
+  xdotool mousemove 0 0
+  xdotool mousemove "$1" "$2" click 1
+}
 
 # Opens the menu with the right button at X Y of the screen.
 open_menu() {
