@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QTimer>
+#include <utility>
 
 #include "base/Paths.h"
 #include "base/Sjis.h"
@@ -32,15 +33,21 @@ void TMainForm::FormCreate()
     Player.Store.Folder = services_.StateFolder;
     // A step that fails is reported and start-up goes on: the title screen is
     // still drawn and a scenario named on the command line still opens.
-    DrawTitleScreen();
     // Only a scenario to open waits for the window; the message for any other
     // file still comes before the window.
     if (services_.ArgumentAfterFirstFrame && IsOpenableFileName(services_.Argument)) {
+        // Its first page follows the window's first frame at once: that frame
+        // is the blank screen the page is drawn on, not a title nobody reads
+        // (drawing the title's large letters is a tenth of the way to the
+        // page). The title comes only if the scenario does not open.
+        Player.Screen.Gamen = MakeBlankScreen();
+        titleDeferred_ = true;
         // See eventFilter: the first paint of the stage hands it on.
         argumentPending_ = true;
         Gamen->installEventFilter(this);
         StageView->installEventFilter(this);
     } else {
+        DrawTitleScreen();
         OpenArgument();
     }
     SyncView();
@@ -73,7 +80,11 @@ void TMainForm::OpenArgument()
             firstPictures_.HandOver(Player.Screen.Pictures);
             if (!services_.StartAt.empty() || !services_.StartFlags.empty())
                 Player.StartPlace = TPlayer::TStartPlace{services_.StartAt, services_.StartFlags, {}, {}, {}, false};
+            const qint64 blank = Player.Screen.Gamen.cacheKey();
             Player.Guarded([this] { Player.OpenScenario(); });
+            // Nothing was drawn over the blank first frame: the open failed
+            // before the story's screen was set up.
+            if (std::exchange(titleDeferred_, false) && Player.Screen.Gamen.cacheKey() == blank) DrawTitleScreen();
         } else {
             ShowMessage("「.txt」「.snr」のファイルしかシナリオファイルとして読めません");
         }

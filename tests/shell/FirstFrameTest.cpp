@@ -51,6 +51,57 @@ TEST(FirstFrame, TheArgumentOpensAfterTheWindowHasPainted)
     EXPECT_EQ(t.Sleeper.Sleeps, std::vector<int>{100});
 }
 
+namespace {
+
+// White pixels where the title's letters lie (its copies start at 50,80 to 60,90).
+int TitleWhite(const QImage& screen)
+{
+    int white = 0;
+    for (int y = 90; y < 160; ++y)
+        for (int x = 60; x < 300; ++x) white += screen.pixel(x, y) == qRgb(255, 255, 255);
+    return white;
+}
+
+struct ArgumentCase {
+    const char* name;
+    const char* file;   // written into the test's folder; empty: none
+    const char* bytes;
+    bool titleAfter;    // the title is shown once the open has been tried
+};
+
+} // namespace
+
+// The window's first frame is the blank screen that the first page is drawn
+// on; the title shows only when the scenario could not be opened at all
+// (a missing file is opened far enough to blank the screen, as always).
+TEST(FirstFrame, TheFirstFrameIsBlankAndTheTitleComesOnlyWhenNothingOpens)
+{
+    const ArgumentCase cases[] = {
+        {"a story", "story.snr", "Story\r\n.t 100\r\nfirst line\r\n.w\r\n.e\r\n", false},
+        {"a broken archive", "story.zip", "not an archive at all", true},
+        {"a missing story", "", "", false},
+    };
+    for (const ArgumentCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWindow t;
+        const std::string path = *c.file ? t.WriteFile(c.file, c.bytes) : t.Folder + "gone.snr";
+        t.ArgumentAfterFirstFrame = true;
+        TMainForm& f = t.Create(path);
+        ASSERT_EQ(f.Player.Screen.Gamen.size(), QSize(640, 480));
+        EXPECT_EQ(TitleWhite(f.Player.Screen.Gamen), 0) << "no title before the first frame";
+        const size_t messages = t.Dialogs.Messages.size();
+        f.show();
+        QElapsedTimer clock;
+        clock.start();
+        // The open is tried once the frame is painted: a page, or a message.
+        while (f.Player.Script->Lines.Get(0) != "Story" && t.Dialogs.Messages.size() == messages &&
+               clock.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(std::string(c.file) == "story.snr", f.Player.Script->Lines.Get(0) == "Story");
+        EXPECT_EQ(c.titleAfter, TitleWhite(f.Player.Screen.Gamen) > 100);
+    }
+}
+
 // Without the program's start-up (a window built by a test or a tool) the
 // argument opens during construction, as before.
 TEST(FirstFrame, AWindowNeverShownOpensItAtOnceWhenNotAsked)
