@@ -82,10 +82,16 @@ for answer in 1 2 3; do
   # queued may start a run instead, whose input lock takes the load key. So
   # the key is pressed, and a box answered or the run's end waited for, again,
   # until the load's own box has come (a hang ends at wait_event's limit).
+  # The toolkit hands a key to the window it believes has the focus, not to
+  # the one the event names: a key sent while the window manager has not yet
+  # given the focus back after a notice went nowhere, one run in ten. So the
+  # player's window is activated first, as a reader's click on it would, and
+  # a key that brought no answer at all is pressed again.
   loaded() { tail -n +$((before + 1)) "$LOG" | grep -qx 'しおり「は」の場所を見つけました。'; }
   for _ in 1 2 3 4 5 6 7 8; do
+    timeout 20 xdotool windowactivate --sync "$PLAYER_WIN" 2>/dev/null
     xdotool key --window "$PLAYER_WIN" l
-    wait_event 'box open|stopped' || break
+    wait_event 'box open|stopped' 20 || continue
     if [ "$(sed -n "${EV_MARK}p" "$QORIX_EVENT_LOG")" = "box open" ]; then
       unsee_event
       answer_box Return || break
