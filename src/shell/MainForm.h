@@ -272,7 +272,6 @@ public:
     void DrawTitleScreen();
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool argumentPending_ = false;  // the scenario named at start-up is not open yet
-    bool titleDeferred_ = false;    // the title waits for that scenario's open to fail
     TFirstPictures firstPictures_;  // its first page's pictures, decoded meanwhile
     // A menu item's command runs from its shortcut only while the item and
     // every submenu above it are enabled.

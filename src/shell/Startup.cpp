@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QPainter>
 #include <QTimer>
-#include <utility>
 
 #include "base/Paths.h"
 #include "base/Sjis.h"
@@ -36,12 +35,13 @@ void TMainForm::FormCreate()
     // Only a scenario to open waits for the window; the message for any other
     // file still comes before the window.
     if (services_.ArgumentAfterFirstFrame && IsOpenableFileName(services_.Argument)) {
-        // Its first page follows the window's first frame at once: that frame
-        // is the blank screen the page is drawn on, not a title nobody reads
-        // (drawing the title's large letters is a tenth of the way to the
-        // page). The title comes only if the scenario does not open.
-        Player.Screen.Gamen = MakeBlankScreen();
-        titleDeferred_ = true;
+        // A scenario file's first page follows the window's first frame at
+        // once: that frame is the blank screen the page is drawn on, not a
+        // title nobody reads (its large letters cost a few milliseconds). An
+        // archive, or a file that is not there, may not open: the title
+        // stays behind the message, as it always did.
+        if (IsScenarioFileName(services_.Argument) && FileExists(services_.Argument)) Player.Screen.Gamen = MakeBlankScreen();
+        else DrawTitleScreen();
         // See eventFilter: the first paint of the stage hands it on.
         argumentPending_ = true;
         Gamen->installEventFilter(this);
@@ -80,11 +80,7 @@ void TMainForm::OpenArgument()
             firstPictures_.HandOver(Player.Screen.Pictures);
             if (!services_.StartAt.empty() || !services_.StartFlags.empty())
                 Player.StartPlace = TPlayer::TStartPlace{services_.StartAt, services_.StartFlags, {}, {}, {}, false};
-            const qint64 blank = Player.Screen.Gamen.cacheKey();
             Player.Guarded([this] { Player.OpenScenario(); });
-            // Nothing was drawn over the blank first frame: the open failed
-            // before the story's screen was set up.
-            if (std::exchange(titleDeferred_, false) && Player.Screen.Gamen.cacheKey() == blank) DrawTitleScreen();
         } else {
             ShowMessage("「.txt」「.snr」のファイルしかシナリオファイルとして読めません");
         }

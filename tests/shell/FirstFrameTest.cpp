@@ -66,20 +66,22 @@ struct ArgumentCase {
     const char* name;
     const char* file;   // written into the test's folder; empty: none
     const char* bytes;
-    bool titleAfter;    // the title is shown once the open has been tried
+    bool titleFirst;    // the first frame shows the title
+    bool titleAfter;    // and once the open has been tried
 };
 
 } // namespace
 
-// The window's first frame is the blank screen that the first page is drawn
-// on; the title shows only when the scenario could not be opened at all
-// (a missing file is opened far enough to blank the screen, as always).
-TEST(FirstFrame, TheFirstFrameIsBlankAndTheTitleComesOnlyWhenNothingOpens)
+// A scenario file's first frame is the blank screen its first page is drawn
+// on. What may not open (an archive, a file that is not there) keeps the
+// title behind its message; a missing file is opened far enough to blank the
+// screen, as always.
+TEST(FirstFrame, AScenarioFilesFirstFrameIsBlankAndTheTitleStaysForWhatMayNotOpen)
 {
     const ArgumentCase cases[] = {
-        {"a story", "story.snr", "Story\r\n.t 100\r\nfirst line\r\n.w\r\n.e\r\n", false},
-        {"a broken archive", "story.zip", "not an archive at all", true},
-        {"a missing story", "", "", false},
+        {"a story", "story.snr", "Story\r\n.t 100\r\nfirst line\r\n.w\r\n.e\r\n", false, false},
+        {"a broken archive", "story.zip", "not an archive at all", true, true},
+        {"a missing story", "", "", true, false},
     };
     for (const ArgumentCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,7 +90,7 @@ TEST(FirstFrame, TheFirstFrameIsBlankAndTheTitleComesOnlyWhenNothingOpens)
         t.ArgumentAfterFirstFrame = true;
         TMainForm& f = t.Create(path);
         ASSERT_EQ(f.Player.Screen.Gamen.size(), QSize(640, 480));
-        EXPECT_EQ(TitleWhite(f.Player.Screen.Gamen), 0) << "no title before the first frame";
+        EXPECT_EQ(c.titleFirst, TitleWhite(f.Player.Screen.Gamen) > 100);
         const size_t messages = t.Dialogs.Messages.size();
         f.show();
         QElapsedTimer clock;
