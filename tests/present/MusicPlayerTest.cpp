@@ -194,6 +194,16 @@ protected:
     // one before, the file's stdio buffer (8 KB, 2048 frames), and one more.
     static constexpr long kSlack = 4 * 1024;
 
+    // Spins the event loop until the mixer has mixed at least ms more of its
+    // own timeline: a loaded machine may run the test on and leave the
+    // mixer's thread waiting, so a test that wants a track heard for a while
+    // waits for the frames, not for the clock.
+    void MixFor(int ms) const
+    {
+        const long until = FramesWritten() + MsToFrames(ms) + kSlack;
+        EXPECT_TRUE(RunUntil([&] { return FramesWritten() >= until; })) << "the mixer stopped writing";
+    }
+
     // The left channel of what was written; every player must be gone.
     std::vector<int16_t> Left() const
     {
@@ -349,9 +359,9 @@ TEST_F(DiskAudio, SameTrackAgainDoesNotRestartIt)
     {
         AudioWindow a(W);
         a.Form->ChangeMusic("a.wav");
-        RunFor(100);
+        MixFor(100);
         a.Form->ChangeMusic("a.wav");
-        RunFor(100);
+        MixFor(100);
         EXPECT_EQ(a.Music->Mode(), TMPModes::mpPlaying);
     }
     const auto left = Left();
@@ -366,10 +376,10 @@ TEST_F(DiskAudio, AnotherTrackStopsTheOldAndStartsFromItsBeginning)
     {
         AudioWindow a(W);
         a.Form->ChangeMusic("a.wav");
-        RunFor(100);
+        MixFor(100);
         a.Form->ChangeMusic("b.wav");
         EXPECT_EQ(a.Music->FileName(), W.Folder + "b.wav");
-        RunFor(100);
+        MixFor(100);
     }
     EXPECT_EQ(Levels(Left()), (std::vector<int>{kMark, 3000, kMark + 1, 5000}));
 }
@@ -395,7 +405,7 @@ TEST_P(Silence, NoRepeatAfterwards)
     {
         AudioWindow a(W);
         a.Form->ChangeMusic("a.wav");
-        RunFor(60);
+        MixFor(60);
         c.act(*a.Form);
         EXPECT_EQ(a.Music->FileName(), "nothing");
         if (c.playsToItsEnd) {
@@ -434,15 +444,15 @@ TEST_F(DiskAudio, BookmarkWithMusicPlaysItFromTheBeginning)
     {
         AudioWindow a(W);
         a.Form->ChangeMusic("b.wav");
-        RunFor(100);
+        MixFor(100);
         a.Form->ChangeMusic("a.wav");
-        RunFor(100);
+        MixFor(100);
         // The bookmark's music line names b.wav, which was heard before.
         IMusicPlayer& p = a.Form->BGMPlayer();
         p.SetFileName(W.Folder + "b.wav");
         p.Open();
         p.Play();
-        RunFor(100);
+        MixFor(100);
     }
     EXPECT_EQ(Levels(Left()), (std::vector<int>{kMark + 1, 5000, kMark, 3000, kMark + 1, 5000}));
 }
@@ -456,10 +466,10 @@ TEST_F(DiskAudio, StopKeepsThePlaceAndPlayGoesOnFromIt)
         music->SetFileName(W.Folder + "a.wav");
         music->Open();
         music->Play();
-        RunFor(60);
+        MixFor(60);
         music->Stop();
         EXPECT_EQ(music->Mode(), TMPModes::mpStopped);
-        RunFor(100);
+        MixFor(100);
         music->Play();
         EXPECT_TRUE(RunUntil([&] { return music->Mode() == TMPModes::mpStopped; })) << "its end never came";
     }
@@ -517,9 +527,9 @@ TEST_F(DiskAudio, SoundMixesOverTheMusicAndTheNextCutsItOff)
     {
         AudioWindow a(W);
         a.Form->ChangeMusic("m.wav");
-        RunFor(100);
+        MixFor(100);
         a.Form->PlaySoundEffect("long.wav");
-        RunFor(100);
+        MixFor(100);
         a.Form->PlaySoundEffect("short.wav");
         // Until the mixer is well past the short sound's end.
         const long from = FramesWritten();
@@ -541,9 +551,9 @@ TEST_F(DiskAudio, SoundThatCannotBePlayedIsSilentCutsOffTheLastAndIsNamed)
     {
         AudioWindow a(W);
         a.Form->PlaySoundEffect("long.wav");
-        RunFor(100);
+        MixFor(100);
         a.Form->PlaySoundEffect("missing.wav");
-        RunFor(100);
+        MixFor(100);
         a.Form->PlaySoundEffect("bad.wav");
         a.Form->PlaySoundEffect("nothing");
         RunFor(50);
