@@ -421,7 +421,9 @@ void TMainForm::WaitTimerTimer()
         tickHeld_ = true;
         return;
     }
-    if (Player.InputLocked) {
+    // A run on the stack (a tick delivered inside one) never hands queued
+    // events over in its middle: only the tick's own job does.
+    if (Player.InputLocked && !Player.Running()) {
         // Input given during the locked run may still wait in the queue, and
         // the toolkit does not promise to hand it over before this tick: hand
         // it over now, while still locked, so it is dropped. This runs as a
@@ -449,20 +451,35 @@ void TMainForm::NoteRest()
 
 void TMainForm::LogShown(const QString& line)
 {
-    // What the line announces is on the screen: drawn now, and the display
-    // server has taken it before the line is written. Taking it hands the
-    // queued events over; Dispatch holds what they ask for until the line is
-    // written, so no job starts in the middle of this.
-    repaint();
-    flushing_ = true;
-    QGuiApplication::sync();
-    flushing_ = false;
-    LogEvent(line);
-    if (heldWhileFlushing_) {
-        heldWhileFlushing_ = false;
-        QTimer::singleShot(0, this, [this] {
-            if (!Scheduler->Busy()) RunHeldEvents();
-        });
+    // Taking the screen to the display server hands the queued events and
+    // timers over. During a job (a run waiting, or anything on its stack)
+    // they would be handled in the middle of it, and inside another such
+    // hand-over they would nest: the line waits until the job has ended or
+    // the hand-over is done (WriteShownLines), in order.
+    shownLater_.push_back(line);
+    WriteShownLines();
+}
+
+void TMainForm::WriteShownLines()
+{
+    while (!shownLater_.empty() && !Scheduler->Busy() && !flushing_) {
+        const QString line = shownLater_.front();
+        shownLater_.pop_front();
+        // What the line announces is on the screen: drawn now, and the
+        // display server has taken it before the line is written. Dispatch
+        // holds what the handed-over events ask for until the line is
+        // written, so no job starts in the middle of this.
+        repaint();
+        flushing_ = true;
+        QGuiApplication::sync();
+        flushing_ = false;
+        LogEvent(line);
+        if (heldWhileFlushing_) {
+            heldWhileFlushing_ = false;
+            QTimer::singleShot(0, this, [this] {
+                if (!Scheduler->Busy()) RunHeldEvents();
+            });
+        }
     }
 }
 
@@ -647,6 +664,8 @@ void TMainForm::PopupAtCentre()
 
 void TMainForm::AfterJobs()
 {
+    // What was shown while the jobs ran is told first.
+    WriteShownLines();
     // The story has stopped: the mark's moment starts again, and skip and
     // auto mode take their next step after their own delay.
     if (readerActed_ || !Player.WaitingForClick()) waitingSince_.restart();

@@ -355,6 +355,8 @@ private:
     bool draining_ = false;
     // Writes LINE to the event log once the window as drawn now is on screen.
     void LogShown(const QString& line);
+    void WriteShownLines();
+    std::deque<QString> shownLater_;  // lines LogShown could not yet write
     bool flushing_ = false;           // LogShown hands queued events over
     bool heldWhileFlushing_ = false;  // and something was held meanwhile
     bool closing_ = false;

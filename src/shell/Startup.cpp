@@ -34,20 +34,22 @@ void TMainForm::FormCreate()
     // still drawn and a scenario named on the command line still opens.
     // Only a scenario to open waits for the window; the message for any other
     // file still comes before the window.
-    if (services_.ArgumentAfterFirstFrame && IsOpenableFileName(services_.Argument)) {
-        // A scenario file's first page follows the window's first frame at
-        // once: that frame is the blank screen the page is drawn on, not a
-        // title nobody reads (its large letters cost a few milliseconds). An
-        // archive, or a file that is not there, may not open: the title
-        // stays behind the message, as it always did.
-        if (IsScenarioFileName(services_.Argument) && FileExists(services_.Argument)) Player.Screen.Gamen = MakeBlankScreen();
-        else DrawTitleScreen();
+    const bool afterFirstFrame = services_.ArgumentAfterFirstFrame && IsOpenableFileName(services_.Argument);
+    // A scenario file's first page follows the window's first frame at once:
+    // that frame is the blank screen the page is drawn on, not a title nobody
+    // reads (its large letters cost a few milliseconds). An archive, or a
+    // file that is not there, may not open: the title stays behind the
+    // message, as it always did.
+    if (afterFirstFrame && IsScenarioFileName(services_.Argument) && FileExists(services_.Argument))
+        Player.Screen.Gamen = MakeBlankScreen();
+    else
+        DrawTitleScreen();
+    if (afterFirstFrame) {
         // See eventFilter: the first paint of the stage hands it on.
         argumentPending_ = true;
         Gamen->installEventFilter(this);
         StageView->installEventFilter(this);
     } else {
-        DrawTitleScreen();
         OpenArgument();
     }
     SyncView();

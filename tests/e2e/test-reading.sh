@@ -89,7 +89,7 @@ for answer in 1 2 3; do
   # a key that brought no answer at all is pressed again.
   loaded() { tail -n +$((before + 1)) "$LOG" | grep -qx 'しおり「は」の場所を見つけました。'; }
   for _ in 1 2 3 4 5 6 7 8; do
-    timeout 20 xdotool windowactivate --sync "$PLAYER_WIN" 2>/dev/null
+    focus_player
     xdotool key --window "$PLAYER_WIN" l
     wait_event 'box open|stopped' 20 || continue
     if [ "$(sed -n "${EV_MARK}p" "$QORIX_EVENT_LOG")" = "box open" ]; then

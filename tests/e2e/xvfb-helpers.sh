@@ -347,8 +347,11 @@ count_colour() {
     -format '%[fx:int(mean*w*h+0.5)]' info: 2>/dev/null
 }
 
+# Activates the player's window; a window manager that never does so (a box
+# on top that keeps the focus) ends the wait at a bound only a hang reaches.
 focus_player() {
-  xdotool windowactivate --sync "$PLAYER_WIN" 2>/dev/null || xdotool windowfocus --sync "$PLAYER_WIN" 2>/dev/null
+  timeout 20 xdotool windowactivate --sync "$PLAYER_WIN" 2>/dev/null ||
+    timeout 20 xdotool windowfocus --sync "$PLAYER_WIN" 2>/dev/null
 }
 
 grab_client() {

@@ -103,3 +103,28 @@ TEST_F(EventLog, NothingIsWrittenWithoutTheVariable)
 }
 
 } // namespace
+
+// A line asked for during a job is written once the job has ended: writing it
+// hands the queued events and timers over, which must never be handled in the
+// middle of a job.
+TEST_F(EventLog, ALineShownDuringAJobWaitsForItsEnd)
+{
+    TestWindow t;
+    t.UseLines({"t", "a", ".w", "b", ".w"});
+    auto& f = *t.Form;
+    f.show();
+    f.MarkDelayMs = 0;
+    f.Dispatch(TMainForm::EventKind::Tick, [&] { f.WaitTimerTimer(); });
+    f.MarkTick();  // at rest: the mark is drawn at once
+    ASSERT_EQ(ReadLines(Path, true).back(), "mark on");
+    std::vector<std::string> inJob;
+    // Inside a job the window is busy: the mark goes away, its line waits.
+    f.Dispatch(TMainForm::EventKind::Command, [&] {
+        f.MarkTick();
+        inJob = ReadLines(Path, true);
+    });
+    EXPECT_EQ(inJob.back(), "mark on");
+    const std::vector<std::string> after = ReadLines(Path, true);
+    ASSERT_GT(after.size(), inJob.size());
+    EXPECT_EQ(after[inJob.size()], "mark off");
+}
