@@ -3,9 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "base/Paths.h"
 #include "interp/Arguments.h"
 #include "interp/CommandTable.h"
+#include "scenario/Normalize.h"
+#include "scenario/Utf8.h"
 
 namespace {
 
@@ -43,30 +47,51 @@ std::string ReadHead(const std::string& path)
 std::vector<std::string> FirstPictureFiles(const std::string& head, const std::string& folder)
 {
     std::vector<std::string> files;
-    int textLines = 0;
-    // Line 0 is the title; the run starts at line 1.
-    size_t at = head.find('\n');
-    if (at == std::string::npos) return files;
-    ++at;
     // The last line may be cut by the end of the head: it is not looked at.
-    for (size_t end; files.size() < kMostPictures && (end = head.find('\n', at)) != std::string::npos; at = end + 1) {
-        std::string line = head.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (LineHead(line) == "**") continue;  // a label
+    const size_t lastEnd = head.rfind('\n');
+    if (lastEnd == std::string::npos) return files;
+    std::string text = head.substr(0, lastEnd + 1);
+    if (HasUtf8Bom(text)) text.erase(0, 3);
+    if (IsUtf8Scenario(text)) {
+        try {
+            text = Utf8LinesToCp932(text, 1, std::string(), [](int, const std::string&) {});
+        } catch (const std::exception&) {
+            return files;
+        }
+    }
+
+    // The lines go through the same expansion as the scenario the player
+    // runs, so that a page break, the wait before a paragraph or a jump ends
+    // the guess where the run will stop.
+    bool title = true, done = false;
+    int textLines = 0;
+    TShorthandExpander expander([&](std::string_view line, int) {
+        if (done || std::exchange(title, false)) return;
+        if (LineHead(line) == "**") return;  // a label
         if (line.empty() || line[0] != '.') {
             // A full page of text stops the run.
-            if (++textLines >= kPageLines) break;
-            continue;
+            if (++textLines >= kPageLines) done = true;
+            return;
         }
         const TCommand* command = FindCommand(LineHead(line));
-        if (!command) continue;
-        if (command->Stops || command->Flow != TFlow::FallsThrough) break;
+        if (!command) return;
+        if (command->Stops || command->Flow != TFlow::FallsThrough) {
+            done = true;
+            return;
+        }
+        if (command->Head == ".d") textLines = 0;  // the page is cleared
         std::string name;
         if (command->Argument == TArgument::Picture) name = LineArgument(line);
         else if (command->Argument == TArgument::Person) name = ArgBytes(LineArgument(line), 4, std::string::npos);
-        else continue;
-        if (name == "nothing" || !PlainAscii(name)) continue;
+        else return;
+        if (name == "nothing" || !PlainAscii(name)) return;
         files.push_back(folder + name);
+        if (files.size() >= kMostPictures) done = true;
+    });
+    for (size_t at = 0, end; !done && (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+        std::string_view line(text.data() + at, end - at);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        expander.Take(line, 0);
     }
     return files;
 }

@@ -1,7 +1,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <QImageReader>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QScreen>
 #include <exception>
 #include <malloc.h>
@@ -150,7 +152,12 @@ int main(int argc, char** argv)
     try {
         SetUpApplication();
         // The icon lives in this program's resources; the version box shows it too.
-        QApplication::setWindowIcon(QIcon(QStringLiteral(":/qorix.png")));
+        // Read as a PNG and nothing else: left to find the format, the
+        // reader asks every image plugin whether it can read the file, which
+        // loads three of them before the first page.
+        QImageReader iconReader(QStringLiteral(":/qorix.png"), "png");
+        iconReader.setAutoDetectImageFormat(false);
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(iconReader.read())));
         // Lets the desktop match the window with its desktop entry.
         QGuiApplication::setDesktopFileName(QStringLiteral("qorix"));
         Services services;

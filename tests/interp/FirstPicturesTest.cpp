@@ -34,6 +34,18 @@ INSTANTIATE_TEST_SUITE_P(
         HeadCase{"nothing_and_unplain_names_skipped", "T\n.b nothing\n.b \x83\x5C.jpg\n.b c.jpg\n", {"/s/c.jpg"}},
         HeadCase{"a_line_cut_by_the_end_of_the_head", "T\n.b a.jpg\n.b b.j", {"/s/a.jpg"}},
         HeadCase{"labels_and_unknown_heads_pass", "T\n**start\n.~ x\n.b a.jpg\n", {"/s/a.jpg"}},
+        // The head is read as the player runs it: shorthands stop where the
+        // waits they stand for stop.
+        HeadCase{"nothing_after_a_page_break", "T\r\n.b a.jpg\r\ntext\r\n.r\r\n.b b.jpg\r\n", {"/s/a.jpg"}},
+        HeadCase{"nothing_after_the_wait_before_a_paragraph",
+                 "T\n.b a.jpg\ntext\n\x81\x75quote\x81\x76\n.b b.jpg\n", {"/s/a.jpg"}},
+        HeadCase{"a_paragraph_after_a_command_does_not_wait", "T\n.b a.jpg\n\x81\x75quote\x81\x76\n.b b.jpg\n.w\n",
+                 {"/s/a.jpg", "/s/b.jpg"}},
+        HeadCase{"a_utf8_paragraph_waits_too", "T\n.b a.jpg\ntext\n\xE3\x80\x8Cquote\xE3\x80\x8D\n.b b.jpg\n",
+                 {"/s/a.jpg"}},
+        HeadCase{"a_cleared_page_counts_its_lines_afresh",
+                 "T\n1\n2\n3\n4\n5\n6\n7\n8\n9\n.d\n.b a.jpg\n1\n.b b.jpg\n.w\n", {"/s/a.jpg", "/s/b.jpg"}},
+        HeadCase{"a_comment_is_passed", "T\n// .w\n.b a.jpg\n.w\n", {"/s/a.jpg"}},
         HeadCase{"at_most_four", "T\n.b 1.jpg\n.b 2.jpg\n.b 3.jpg\n.b 4.jpg\n.b 5.jpg\n",
                  {"/s/1.jpg", "/s/2.jpg", "/s/3.jpg", "/s/4.jpg"}}),
     [](const testing::TestParamInfo<HeadCase>& info) { return std::string(info.param.name); });
