@@ -15,10 +15,7 @@ constexpr int kStopMarkWidth = 130;
 
 QFont MarkFont(int pixelSize)
 {
-    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
-    f.setPixelSize(pixelSize);
-    f.setBold(true);
-    return f;
+    return GothicFont(pixelSize, true);
 }
 
 TShadowLabel* MarkLabel(QWidget* panel, const QRect& at, int pixelSize, Qt::Alignment align)

@@ -1,6 +1,7 @@
 #include "widgets/ShadowLabel.h"
 
 #include <QAccessible>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImage>
 #include <QMouseEvent>
@@ -123,7 +124,14 @@ void InstallGothicSubstitution()
 QFont GothicFont(int pixelSize, bool bold)
 {
     InstallGothicSubstitution();
-    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
+    // Where the Windows face is not installed its substitute is asked for by
+    // its own name. Asked for by the Windows name, Qt takes the substitute
+    // only after looking up fallback faces for every script of the text,
+    // which cost some 3 ms before the first page; the glyphs are the same.
+    static const QString family = QFontDatabase::hasFamily(QStringLiteral("ＭＳ Ｐゴシック"))
+                                      ? QStringLiteral("ＭＳ Ｐゴシック")
+                                      : QStringLiteral("IPAPGothic");
+    QFont f(family);
     f.setPixelSize(pixelSize);
     f.setBold(bold);
     return f;

@@ -37,9 +37,10 @@ constexpr int kTextLineWidth = 581, kTextLineHeight = 31;
 constexpr int kAnswerWidth = 165, kAnswerHeight = 28;
 constexpr int kTextPixelSize = 24;
 
-// The Gothic face of the window's labels at a pixel size, with the
-// substitution that gives it a face on this system (installed at the first
-// call): the window and the checker measure with the same font.
+// The Gothic face of the window's labels at a pixel size: the Windows face
+// where it is installed, otherwise its substitute on this system (the
+// substitution for the Windows name is installed at the first call): the
+// window and the checker measure with the same font.
 QFont GothicFont(int pixelSize, bool bold);
 void InstallGothicSubstitution();
 
