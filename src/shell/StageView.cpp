@@ -82,10 +82,13 @@ void TStageView::PaintTo(QPainter& p)
             // device pixels, with bilinear filtering: no scaled copy is made,
             // and at a device pixel ratio above 1 the painter samples at the
             // device's resolution.
+            // Enlarged by the view's own scaler where it can (see
+            // widgets/SmoothScale.h), by Qt where it cannot.
+            const QRectF shownTarget(target.topLeft(), QSizeF(shown.width() * sx, shown.height() * sy));
+            if (scaler_.Paint(p, picture, shown, shownTarget)) continue;
             p.save();
             p.setRenderHint(QPainter::SmoothPixmapTransform);
-            p.drawImage(QRectF(target.topLeft(), QSizeF(shown.width() * sx, shown.height() * sy)), picture,
-                        QRectF(QPointF(0, 0), QSizeF(shown)));
+            p.drawImage(shownTarget, picture, QRectF(QPointF(0, 0), QSizeF(shown)));
             p.restore();
         } else if (auto* backdrop = dynamic_cast<TTextBackdrop*>(w)) {
             // A few translucent rectangles: painted anew at the output's scale.

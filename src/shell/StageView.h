@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "widgets/GlyphCache.h"
+#include "widgets/SmoothScale.h"
 
 class TImage;
 class TShadowLabel;
@@ -57,6 +58,8 @@ private:
     std::unordered_map<const TShadowLabel*, CachedLabel> labels_;
     // The labels' glyphs at the output's scale, kept across pages.
     TGlyphCache glyphs_;
+    // The picture enlarged to the output, in strips.
+    TSmoothScaler scaler_;
     QWidget* panel_;
     TImage* picture_;
     QPointer<TShadowLabel> pressed_;
