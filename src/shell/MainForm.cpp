@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QRegion>
 #include <QFontMetrics>
 #include <QWheelEvent>
 #include <malloc.h>
@@ -406,10 +407,17 @@ void TMainForm::PaintText()
         return;
     }
     TextBackdrop->RepaintChanged();
-    HitoNamaeLabel->repaint();
-    for (TShadowLabel* l : ShadowLabels) l->repaint();
     // A hidden label paints nothing; what lay under it must be drawn now.
-    if (!Player.Screen.TextShown || Player.Reading.TextHidden) MainPanel->repaint();
+    if (!Player.Screen.TextShown || Player.Reading.TextHidden) {
+        MainPanel->repaint();
+        return;
+    }
+    // The speaker's label and the ten lines in one repaint: they reach the
+    // screen together, in one update of the window instead of eleven (each
+    // a round of painting and of sending the pixels to the display).
+    QRegion labels(HitoNamaeLabel->geometry());
+    for (TShadowLabel* l : ShadowLabels) labels += l->geometry();
+    MainPanel->repaint(labels);
 }
 
 void TMainForm::WaitTimerTimer()
