@@ -25,7 +25,10 @@
 // megabytes. Now each outline is filled once per colour and scale
 // (widgets/GlyphCache.h) and a label is repainted in its own picture. Before
 // the picture was sampled straight to the output and the labels kept once
-// painted, a 4K fade step took 88-131 / 61-72.
+// painted, a 4K fade step took 88-131 / 61-72. With the view's own scaler
+// (widgets/SmoothScale.h), on a faster machine, quiet: 3840x2160 fade step
+// 7.55 / 6.89 (Qt's smooth transform there: 11.50 / 10.75), text hidden
+// 5.22 / 4.68 (9.22 / 8.51), new page 10.06 / 7.80 (14.93 / 10.78).
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
