@@ -5,10 +5,12 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
+#include <dlfcn.h>
 #include <exception>
 #include <malloc.h>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/Errors.h"
@@ -128,6 +130,28 @@ void QtMessage(QtMsgType type, const QMessageLogContext& context, const QString&
     if (g_qtMessages) g_qtMessages(type, context, text);
 }
 
+// Fontconfig reads its configuration (some forty files here, about 4 ms)
+// the first time a font is asked for, which is on the way to the first
+// page. It is read on a thread of its own while Qt connects to the display
+// and the window is made; Qt's own call then finds it done. Fontconfig's
+// start is safe from any thread; the library is Qt's, found by name.
+class FontconfigAhead {
+public:
+    FontconfigAhead()
+        : thread_([] {
+              using Init = int (*)();
+              if (auto init = reinterpret_cast<Init>(dlsym(RTLD_DEFAULT, "FcInit"))) init();
+          })
+    {
+    }
+    ~FontconfigAhead() { thread_.join(); }
+    FontconfigAhead(const FontconfigAhead&) = delete;
+    FontconfigAhead& operator=(const FontconfigAhead&) = delete;
+
+private:
+    std::thread thread_;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -148,6 +172,7 @@ int main(int argc, char** argv)
     if (argc > 1 && std::string(argv[1]) == "--stats")
         return Report(argc, argv, [](const std::string& f, std::ostream& o, std::ostream& e) { return RunStats(f, o, e); });
     if (argc > 1 && std::string(argv[1]) == "--graph") return Report(argc, argv, RunGraph);
+    FontconfigAhead fontconfig;
     QApplication app(argc, argv);
     try {
         SetUpApplication();
