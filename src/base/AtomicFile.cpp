@@ -292,15 +292,35 @@ void WriteFileAtomically(const std::string& path, const FileWriter& bytes)
     WriteFileAtomically(path, bytes, Durability::Synced);
 }
 
-void WriteFileAtomically(const std::string& path, const FileWriter& bytes, Durability durability)
+namespace {
+
+// What stands in the way of replacing the file itself; whether it is there.
+bool CheckTarget(const std::string& path, struct stat& st)
 {
-    const bool sync = durability == Durability::Synced;
-    struct stat st{};
     const bool existed = ::stat(path.c_str(), &st) == 0;
     // A file without write permission is read-only, for root too.
     if (existed && S_ISDIR(st.st_mode)) RaiseFileCreateError(path, EISDIR);
     if (existed && (st.st_mode & 0222) == 0) RaiseFileCreateError(path, EACCES);
     if (existed && ::access(path.c_str(), W_OK) != 0) RaiseFileCreateError(path);
+    return existed;
+}
+
+} // namespace
+
+void CheckReplaceable(const std::string& path)
+{
+    struct stat st{};
+    CheckTarget(path, st);
+    const Place place = Split(path);
+    if (place.name.empty() || place.name == "." || place.name == "..") RaiseFileCreateError(path, EISDIR);
+    if (::access(place.folder.c_str(), W_OK | X_OK) != 0) RaiseFileCreateError(path);
+}
+
+void WriteFileAtomically(const std::string& path, const FileWriter& bytes, Durability durability)
+{
+    const bool sync = durability == Durability::Synced;
+    struct stat st{};
+    const bool existed = CheckTarget(path, st);
     const Place place = Split(path);
     if (place.name.empty() || place.name == "." || place.name == "..") RaiseFileCreateError(path, EISDIR);
     const Fd dir = OpenFolder(place.folder);

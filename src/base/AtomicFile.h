@@ -26,6 +26,11 @@ void WriteFileAtomically(const std::string& path, const FileWriter& write);
 // can take tens of milliseconds a file.
 enum class Durability { Synced, Unsynced };
 void WriteFileAtomically(const std::string& path, const FileWriter& write, Durability durability);
+// Raises the error WriteFileAtomically would raise before writing anything:
+// a folder in the file's place, a file without write permission, a folder
+// that cannot be written to. For a file that is kept as it is when it would
+// be written back unchanged: the reader still hears that it cannot be.
+void CheckReplaceable(const std::string& path);
 // Writes bytes to a descriptor whole; false on an error.
 bool WriteAll(int fd, std::string_view bytes);
 

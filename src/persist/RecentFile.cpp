@@ -2,13 +2,21 @@
 // written back from them at shutdown.
 #include "persist/RecentList.h"
 
+#include "base/AtomicFile.h"
+
 void TRecentList::Load(const std::string& path)
 {
     if (!FileExists(path)) Lines.SaveToFile(path);
-    Lines.LoadFromFile(path);
+    const std::string bytes = ReadFileBytes(path);
+    Lines.SetText(bytes);
     if (Lines.Count() < 5)
         for (int i = 0; i < 3; ++i) Lines.Add("");
-    Lines.SaveToFile(path);
+    // Written back only when that changes its bytes (a list padded to its
+    // lines, one whose lines end otherwise than in CR LF): a start that
+    // changes nothing writes nothing, and waits for no disk. One that could
+    // not be written back is still reported, as a write would report it.
+    if (Lines.GetText() != bytes) Lines.SaveToFile(path);
+    else CheckReplaceable(path);
     for (size_t n = 0; n < 3; ++n) Entries[n] = Lines.Get(static_cast<int>(n));
 }
 

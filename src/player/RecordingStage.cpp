@@ -38,11 +38,14 @@ void TRecordingStage::PaintFrame(const std::string& step)
 {
     if (!state_) return;
     // A frame drawn again unchanged (a pan step's second repaint, the
-    // repaints around a pause) is nothing new to the reader.
+    // repaints around a pause) is nothing new to the reader; a composition
+    // is, even of the picture shown before.
     const qint64 key = state_->Screen.Gamen.cacheKey();
-    if (key == lastFrame_ && step == lastStep_) return;
+    const long long composition = state_->Screen.Compositions;
+    if (key == lastFrame_ && step == lastStep_ && composition == lastComposition_) return;
     lastFrame_ = key;
     lastStep_ = step;
+    lastComposition_ = composition;
     Transcript.push_back("frame " + (step.empty() ? Layers() : step));
 }
 

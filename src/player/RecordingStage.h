@@ -49,6 +49,7 @@ private:
     ISleeper& sleeper_;
     const TPlayer* state_ = nullptr;
     qint64 lastFrame_ = 0;
+    long long lastComposition_ = 0;
     std::string lastStep_;
     bool textShown_ = true;
     std::vector<std::string> lastPage_;

@@ -89,6 +89,12 @@ void TScreen::SetGamen(const QImage& picture)
     if (before.constBits() != picture.constBits() && before.size() == kWorkPictureSize) spareWork_ = std::move(before);
 }
 
+const QImage& TScreen::BlankScreen()
+{
+    if (blankScreen_.isNull()) blankScreen_ = MakeBlankScreen();
+    return blankScreen_;
+}
+
 void TScreen::ApplyMask(int level, QImage& target)
 {
     // A level outside 1 to 5 can come only from a hand-edited bookmark; it
@@ -149,6 +155,7 @@ void TScreen::ShowText()
 
 void TScreen::Compose()
 {
+    ++Compositions;
     ScreenWidth = 640;
     ScreenHeight = 480;
     if (PicturesUnseen) {
@@ -178,8 +185,14 @@ void TScreen::Compose()
         // Nothing on the blank (every story's start is such a screen): only
         // the part the window shows is made, and no work picture is held for it.
         BackPic.Picture = QImage();
-        TmpPic = MakeBlankScreen();
-        ApplyMask(FadeLevel, TmpPic);
+        // The lightest tint leaves the blank as it is, towards black or
+        // white: no picture is made for every story's first screen.
+        if (std::clamp(FadeLevel, 1, 5) == 1) {
+            TmpPic = BlankScreen();
+        } else {
+            TmpPic = MakeBlankScreen();
+            ApplyMask(FadeLevel, TmpPic);
+        }
         SetGamen(TmpPic);
         stage_.PaintFrame("");
         ShowText();

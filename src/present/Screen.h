@@ -93,6 +93,9 @@ public:
     void BlankWork(QImage& work);
     // Gamen := picture; what it showed before is kept for CopyIntoWork.
     void SetGamen(const QImage& picture);
+    // The blank screen (the part of the fifth mask the window shows), made
+    // once and shared: whoever draws on it draws on a copy of their own.
+    const QImage& BlankScreen();
     void PlacePerson(const std::string& path, const std::string& position);
     void DrawSubPicture(QImage& target);
     void ApplyMask(int level, QImage& target);
@@ -111,12 +114,16 @@ public:
     // False gives every transition step its whole length after its work, as
     // the player once did: only for measuring the difference.
     bool PacedSteps = true;
+    // How many compositions have run: one may show the very picture the one
+    // before showed (the shared blank screen), and is still a new frame.
+    long long Compositions = 0;
 
 private:
     friend class TStepTimeline;
     void Pan(bool vertical);
     std::optional<TimePoint> stepDeadline_;  // set while a transition runs
     QImage spareWork_;                       // what Gamen showed before
+    QImage blankScreen_;                     // see BlankScreen
     Stage& stage_;
     IScreenHost& host_;
 };

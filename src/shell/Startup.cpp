@@ -41,7 +41,7 @@ void TMainForm::FormCreate()
     // file that is not there, may not open: the title stays behind the
     // message, as it always did.
     if (afterFirstFrame && IsScenarioFileName(services_.Argument) && FileExists(services_.Argument))
-        Player.Screen.Gamen = MakeBlankScreen();
+        Player.Screen.Gamen = Player.Screen.BlankScreen();
     else
         DrawTitleScreen();
     if (afterFirstFrame) {

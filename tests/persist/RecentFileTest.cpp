@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "base/Errors.h"
 #include "common/Doubles.h"
@@ -54,6 +55,27 @@ INSTANTIATE_TEST_SUITE_P(
                       // Names are bytes: Shift-JIS stays Shift-JIS.
                       StartCase{"ShiftJisName", S("/物語/本.snr") + "\r\n", {S("/物語/本.snr"), "", "", ""}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A start that changes nothing in the list leaves its file alone: the same
+// file, not a copy written over it (each write waits for the disk).
+TEST_F(RecentFileTest, AStartThatChangesNothingWritesNothing)
+{
+    const auto inode = [this] {
+        struct stat st {};
+        return ::stat(Path().c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    tw.WriteFile("mepla.rdf", "a\r\nb\r\nc\r\nd\r\ne\r\n");
+    const ino_t before = inode();
+    tw.Create();
+    EXPECT_EQ(inode(), before);
+    tw.Player.reset();
+    // Lines ending in LF alone are written back in CR LF, as always.
+    tw.WriteFile("mepla.rdf", "a\nb\nc\nd\ne\n");
+    const ino_t lf = inode();
+    tw.Create();
+    EXPECT_NE(inode(), lf);
+    EXPECT_EQ(ReadFileBytes(Path()), "a\r\nb\r\nc\r\nd\r\ne\r\n");
+}
 
 TEST_F(RecentFileTest, ShutdownWritesTheEntriesInForceOverTheFirstThreeLines)
 {

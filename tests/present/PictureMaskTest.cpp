@@ -209,6 +209,13 @@ TEST(PictureMasks, BlankAndFilledRectangleAsTheFifthMask)
     EXPECT_EQ(blank, MakeMaskPicture(5));
     // The blank screen is the part of it the window shows.
     EXPECT_EQ(MakeBlankScreen(), MakeMaskPicture(5).copy(0, 0, 640, 480));
+    // The lightest tint leaves it as it is, towards black and towards white:
+    // a composition of nothing at that level shows the blank screen itself.
+    for (RasterOp op : {RasterOp::And, RasterOp::Or}) {
+        QImage tinted = MakeBlankScreen();
+        CombineWithMask(tinted, op == RasterOp::And ? 1 : 5, op);
+        EXPECT_EQ(tinted, MakeBlankScreen());
+    }
     EXPECT_EQ(NewWorkPicture().size(), QSize(1279, 959));
     // The sub picture's frame, cut at the target as CopyRect cuts it.
     for (const QRect& r : {QRect(422, 282, 104, 104), QRect(-5, 470, 30, 30)}) {
