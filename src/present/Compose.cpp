@@ -199,6 +199,9 @@ void TScreen::Compose()
         BackChanged = false;
         return;
     }
+    // The blank screen is not kept once a picture is shown: it is two
+    // megabytes of memory, and made again if a story comes back to it.
+    blankScreen_ = QImage();
     // No background: the blank work picture is the fifth mask, and copying
     // the mask onto it would change nothing.
     if (BackPicName == "nothing") BackPic.Picture = QImage();

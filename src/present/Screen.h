@@ -94,7 +94,8 @@ public:
     // Gamen := picture; what it showed before is kept for CopyIntoWork.
     void SetGamen(const QImage& picture);
     // The blank screen (the part of the fifth mask the window shows), made
-    // once and shared: whoever draws on it draws on a copy of their own.
+    // once and shared until a picture is composed: whoever draws on it draws
+    // on a copy of their own.
     const QImage& BlankScreen();
     void PlacePerson(const std::string& path, const std::string& position);
     void DrawSubPicture(QImage& target);
