@@ -8,6 +8,7 @@
 #include "base/Paths.h"
 #include "interp/Arguments.h"
 #include "interp/CommandTable.h"
+#include "present/Masks.h"
 #include "scenario/Normalize.h"
 #include "scenario/Utf8.h"
 
@@ -109,6 +110,12 @@ void TFirstPictures::Start(const std::string& scenarioPath)
         const std::string path = CanonicalPath(scenarioPath);
         for (const std::string& file : FirstPictureFiles(ReadHead(path), ExtractFilePath(path)))
             if (std::optional<TDecodedPicture> decoded = DecodeAhead(file)) decoded_.push_back(std::move(*decoded));
+        // The page that shows them composes them on a blank work picture:
+        // its six megabytes of fresh memory are filled here too.
+        if (!decoded_.empty()) {
+            blankWork_ = NewWorkPicture();
+            FillBlank(blankWork_);
+        }
     });
 }
 

@@ -28,8 +28,12 @@ public:
     // Waits for the thread and stores what it decoded in the cache, which
     // still checks every file against its stamp when it is asked for it.
     void HandOver(TPictureCache& cache);
+    // After HandOver: a blank work picture made on the thread when it found
+    // pictures to decode (the first page composes one), else a null one.
+    QImage TakeBlankWork() { return std::move(blankWork_); }
 
 private:
     std::thread thread_;
     std::vector<TDecodedPicture> decoded_;
+    QImage blankWork_;
 };

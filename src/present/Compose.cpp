@@ -69,6 +69,11 @@ void TScreen::BlankWork(QImage& work)
     const auto fits = [](const QImage& p) {
         return p.isDetached() && p.size() == kWorkPictureSize && p.format() == QImage::Format_RGB32;
     };
+    if (!fits(work) && fits(readyBlankWork_)) {
+        work = std::move(readyBlankWork_);
+        readyBlankWork_ = QImage();
+        return;
+    }
     if (!fits(work)) {
         if (fits(spareWork_) && &work != &spareWork_) {
             work = std::move(spareWork_);
@@ -78,6 +83,11 @@ void TScreen::BlankWork(QImage& work)
         }
     }
     FillBlank(work);
+}
+
+void TScreen::OfferBlankWork(QImage blank)
+{
+    if (blank.size() == kWorkPictureSize && blank.format() == QImage::Format_RGB32) readyBlankWork_ = std::move(blank);
 }
 
 void TScreen::SetGamen(const QImage& picture)

@@ -91,6 +91,9 @@ public:
     // Makes work the blank work picture (the fifth mask) in the same way,
     // without the mask picture itself.
     void BlankWork(QImage& work);
+    // A blank work picture made ahead (on another thread, before the first
+    // page), taken by the next BlankWork that would otherwise make one.
+    void OfferBlankWork(QImage blank);
     // Gamen := picture; what it showed before is kept for CopyIntoWork.
     void SetGamen(const QImage& picture);
     // The blank screen (the part of the fifth mask the window shows), made
@@ -125,6 +128,7 @@ private:
     std::optional<TimePoint> stepDeadline_;  // set while a transition runs
     QImage spareWork_;                       // what Gamen showed before
     QImage blankScreen_;                     // see BlankScreen
+    QImage readyBlankWork_;                  // see OfferBlankWork
     Stage& stage_;
     IScreenHost& host_;
 };

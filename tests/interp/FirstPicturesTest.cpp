@@ -6,6 +6,7 @@
 
 #include "common/Doubles.h"
 #include "player/FirstPictures.h"
+#include "present/Masks.h"
 
 namespace {
 
@@ -64,6 +65,8 @@ TEST(FirstPictures, TheCompositionFindsThePictureDecodedAheadAndTheSamePixels)
     ahead.Start(folder + "story.snr");
     ahead.HandOver(cache);
     ASSERT_EQ(cache.Count(), 1u);
+    // The blank work picture the page composes on, made on the thread too.
+    EXPECT_EQ(ahead.TakeBlankWork(), MakeMaskPicture(5));
 
     TJPEGImage loader;
     LoadPictureFile(cache, loader, folder + "bg.jpg");
@@ -105,6 +108,8 @@ TEST(FirstPictures, NothingForAPlainTextOrAMissingFile)
     missing.Start(folder + "gone.snr");
     missing.HandOver(cache);
     EXPECT_EQ(cache.Count(), 0u);
+    EXPECT_TRUE(text.TakeBlankWork().isNull());
+    EXPECT_TRUE(missing.TakeBlankWork().isNull());
 }
 
 } // namespace
