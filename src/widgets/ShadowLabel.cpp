@@ -210,6 +210,10 @@ void TShadowLabel::PaintTo(QPainter& p, TGlyphCache* glyphs)
     const QRect r(0, 0, width(), height());
     p.setClipRect(r);
     if (!transparent_) p.fillRect(r, color_);
+    // A caption of blanks shows no ink: nothing is laid out for it (the
+    // empty lines of a page, the click surface over the whole window),
+    // which spares a font of its own for the ones that are never written.
+    if (text.trimmed().isEmpty()) return;
     p.setFont(font());
     p.setBrush(Qt::NoBrush);
     const QRect rh = r.translated(highlight_.OffsetLeft(), highlight_.OffsetTop());
