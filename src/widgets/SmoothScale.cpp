@@ -29,6 +29,20 @@ int SamplePoint(int i, int source, int size)
     return static_cast<int>(std::floor((i + 0.5) * source / size * 65536.0)) - 32768;
 }
 
+// The first of the two source pixels output pixel i samples, and the
+// second one's weight (0 to 255). At the edges both are the edge pixel.
+struct Sample {
+    int first, weight;
+};
+Sample SampleAt(int i, int source, int size)
+{
+    const int f = SamplePoint(i, source, size);
+    const int first = f >> 16;  // rounded down, also below 0
+    if (first < 0) return {0, 0};
+    if (first >= source - 1) return {source - 1, 0};
+    return {first, (f & 0xffff) >> 8};
+}
+
 // (x * (256 - w) + y * w) / 256 in each channel, rounded down.
 inline uint32_t Blend(uint32_t x, uint32_t y, uint32_t w)
 {
@@ -117,19 +131,10 @@ void TSmoothScaler::MakeColumns(int source, int size)
     columns_.left.assign(size, 0);
     columns_.weights.assign(static_cast<size_t>(size) * 4, 0);
     for (int x = 0; x < size; ++x) {
-        const int f = SamplePoint(x, source, size);
-        const int left = f >> 16;  // rounded down, also below 0
-        int w = (f & 0xffff) >> 8;
-        int l = left;
-        if (left < 0) {
-            l = 0;
-            w = 0;
-        } else if (left >= source - 1) {
-            l = source - 1;
-            w = 0;
-        }
-        columns_.left[x] = l;
-        for (int c = 0; c < 4; ++c) columns_.weights[static_cast<size_t>(x) * 4 + c] = static_cast<uint16_t>(w);
+        const Sample at = SampleAt(x, source, size);
+        columns_.left[x] = at.first;
+        for (int c = 0; c < 4; ++c)
+            columns_.weights[static_cast<size_t>(x) * 4 + c] = static_cast<uint16_t>(at.weight);
     }
 }
 
@@ -178,15 +183,8 @@ void TSmoothScaler::ScaleRows(const QImage& picture, const QSize& source, const 
     };
 
     for (int y = part.top(); y <= part.bottom(); ++y) {
-        const int f = SamplePoint(y, sh, size.height());
-        int top = f >> 16, w = (f & 0xffff) >> 8;
-        if (top < 0) {
-            top = 0;
-            w = 0;
-        } else if (top >= sh - 1) {
-            top = sh - 1;
-            w = 0;
-        }
+        const Sample at = SampleAt(y, sh, size.height());
+        const int top = at.first, w = at.weight;
         const int bottom = std::min(top + 1, sh - 1);
         // The rows move down the picture: a slot that holds neither row is
         // free, and the row above is the one kept.
