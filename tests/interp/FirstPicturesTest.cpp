@@ -16,6 +16,9 @@ struct HeadCase {
     std::vector<std::string> files;
 };
 
+// Named in test listings by its name, not its bytes.
+void PrintTo(const HeadCase& c, std::ostream* os) { *os << c.name; }
+
 class FirstPictureFilesTable : public testing::TestWithParam<HeadCase> {};
 
 TEST_P(FirstPictureFilesTable, NamesThePicturesBeforeTheFirstStop)

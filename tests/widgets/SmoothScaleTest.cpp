@@ -89,6 +89,9 @@ struct ScaleCase {
     QSize picture, source, out;
 };
 
+// Named in test listings by its name, not its bytes.
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
+
 class SmoothScaleTable : public testing::TestWithParam<ScaleCase> {};
 
 TEST_P(SmoothScaleTable, SamplesAtQtsPixelCentresAsCloseToExactAsQt)
