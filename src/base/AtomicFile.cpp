@@ -294,15 +294,18 @@ void WriteFileAtomically(const std::string& path, const FileWriter& bytes)
 
 namespace {
 
-// What stands in the way of replacing the file itself; whether it is there.
-bool CheckTarget(const std::string& path, struct stat& st)
+// What stands in the way of replacing the file itself; its folder and name,
+// whether it is there and its state (st) if so.
+Place CheckTarget(const std::string& path, struct stat& st, bool& existed)
 {
-    const bool existed = ::stat(path.c_str(), &st) == 0;
+    existed = ::stat(path.c_str(), &st) == 0;
     // A file without write permission is read-only, for root too.
     if (existed && S_ISDIR(st.st_mode)) RaiseFileCreateError(path, EISDIR);
     if (existed && (st.st_mode & 0222) == 0) RaiseFileCreateError(path, EACCES);
     if (existed && ::access(path.c_str(), W_OK) != 0) RaiseFileCreateError(path);
-    return existed;
+    Place place = Split(path);
+    if (place.name.empty() || place.name == "." || place.name == "..") RaiseFileCreateError(path, EISDIR);
+    return place;
 }
 
 } // namespace
@@ -310,9 +313,8 @@ bool CheckTarget(const std::string& path, struct stat& st)
 void CheckReplaceable(const std::string& path)
 {
     struct stat st{};
-    CheckTarget(path, st);
-    const Place place = Split(path);
-    if (place.name.empty() || place.name == "." || place.name == "..") RaiseFileCreateError(path, EISDIR);
+    bool existed = false;
+    const Place place = CheckTarget(path, st, existed);
     if (::access(place.folder.c_str(), W_OK | X_OK) != 0) RaiseFileCreateError(path);
 }
 
@@ -320,9 +322,8 @@ void WriteFileAtomically(const std::string& path, const FileWriter& bytes, Durab
 {
     const bool sync = durability == Durability::Synced;
     struct stat st{};
-    const bool existed = CheckTarget(path, st);
-    const Place place = Split(path);
-    if (place.name.empty() || place.name == "." || place.name == "..") RaiseFileCreateError(path, EISDIR);
+    bool existed = false;
+    const Place place = CheckTarget(path, st, existed);
     const Fd dir = OpenFolder(place.folder);
     if (!dir) RaiseFileCreateError(path);
     RemoveStaleTemporaries(dir.Get(), place.name);

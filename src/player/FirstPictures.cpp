@@ -51,14 +51,13 @@ std::vector<std::string> FirstPictureFiles(const std::string& head, const std::s
     // The last line may be cut by the end of the head: it is not looked at.
     const size_t lastEnd = head.rfind('\n');
     if (lastEnd == std::string::npos) return files;
-    std::string text = head.substr(0, lastEnd + 1);
-    if (HasUtf8Bom(text)) text.erase(0, 3);
-    if (IsUtf8Scenario(text)) {
-        try {
-            text = Utf8LinesToCp932(text, 1, std::string(), [](int, const std::string&) {});
-        } catch (const std::exception&) {
-            return files;
-        }
+    std::string text;
+    try {
+        // As the player reads it: a UTF-8 head in code page 932. A character
+        // it has no form for stops the opening itself: nothing to guess.
+        text = ScenarioBytesToCp932(head.substr(0, lastEnd + 1), std::string());
+    } catch (const std::exception&) {
+        return files;
     }
 
     // The lines go through the same expansion as the scenario the player

@@ -69,12 +69,13 @@ void TScreen::BlankWork(QImage& work)
     const auto fits = [](const QImage& p) {
         return p.isDetached() && p.size() == kWorkPictureSize && p.format() == QImage::Format_RGB32;
     };
-    if (!fits(work) && fits(readyBlankWork_)) {
-        work = std::move(readyBlankWork_);
-        readyBlankWork_ = QImage();
-        return;
-    }
     if (!fits(work)) {
+        if (fits(readyBlankWork_)) {
+            // Made blank ahead: nothing is left to fill.
+            work = std::move(readyBlankWork_);
+            readyBlankWork_ = QImage();
+            return;
+        }
         if (fits(spareWork_) && &work != &spareWork_) {
             work = std::move(spareWork_);
             spareWork_ = QImage();
@@ -87,7 +88,8 @@ void TScreen::BlankWork(QImage& work)
 
 void TScreen::OfferBlankWork(QImage blank)
 {
-    if (blank.size() == kWorkPictureSize && blank.format() == QImage::Format_RGB32) readyBlankWork_ = std::move(blank);
+    // BlankWork takes it only if it is a work picture of its own.
+    readyBlankWork_ = std::move(blank);
 }
 
 void TScreen::SetGamen(const QImage& picture)

@@ -429,9 +429,8 @@ void TMainForm::WaitTimerTimer()
         tickHeld_ = true;
         return;
     }
-    // A run on the stack (a tick delivered inside one) never hands queued
-    // events over in its middle: only the tick's own job does.
-    if (Player.InputLocked && !Player.Running()) {
+    // Only the tick's own job hands queued events over, never a run.
+    if (Player.InputLocked && MayHandOverEvents()) {
         // Input given during the locked run may still wait in the queue, and
         // the toolkit does not promise to hand it over before this tick: hand
         // it over now, while still locked, so it is dropped. This runs as a
@@ -468,9 +467,16 @@ void TMainForm::LogShown(const QString& line)
     WriteShownLines();
 }
 
+bool TMainForm::MayHandOverEvents() const
+{
+    // A run of the story may be on the stack outside any job too (one
+    // started by a direct call, before the event loop): it counts as much.
+    return !Player.Running() && !flushing_ && !draining_;
+}
+
 void TMainForm::WriteShownLines()
 {
-    while (!shownLater_.empty() && !Scheduler->Busy() && !flushing_) {
+    while (!shownLater_.empty() && !Scheduler->Busy() && MayHandOverEvents()) {
         const QString line = shownLater_.front();
         shownLater_.pop_front();
         // What the line announces is on the screen: drawn now, and the

@@ -356,6 +356,11 @@ private:
     // Writes LINE to the event log once the window as drawn now is on screen.
     void LogShown(const QString& line);
     void WriteShownLines();
+    // Nothing is under way that queued events and timers must not be
+    // handled in the middle of: no run of the story (waiting, or on the
+    // stack), no other hand-over. The two hand-overs (the tick's, in a job
+    // of its own; LogShown's, outside any job) both ask this first.
+    bool MayHandOverEvents() const;
     std::deque<QString> shownLater_;  // lines LogShown could not yet write
     bool flushing_ = false;           // LogShown hands queued events over
     bool heldWhileFlushing_ = false;  // and something was held meanwhile

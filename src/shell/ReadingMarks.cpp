@@ -13,16 +13,11 @@ namespace {
 
 constexpr int kStopMarkWidth = 130;
 
-QFont MarkFont(int pixelSize)
-{
-    return GothicFont(pixelSize, true);
-}
-
 TShadowLabel* MarkLabel(QWidget* panel, const QRect& at, int pixelSize, Qt::Alignment align)
 {
     auto* l = new TShadowLabel(panel);
     l->setGeometry(at);
-    l->setFont(MarkFont(pixelSize));
+    l->setFont(GothicFont(pixelSize, true));
     l->SetFontColor(Qt::white);
     l->SetTransparent(true);
     l->SetAlignment(align);

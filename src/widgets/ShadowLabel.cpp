@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "base/Sjis.h"
@@ -213,7 +214,7 @@ void TShadowLabel::PaintTo(QPainter& p, TGlyphCache* glyphs)
     // A caption of blanks shows no ink: nothing is laid out for it (the
     // empty lines of a page, the click surface over the whole window),
     // which spares a font of its own for the ones that are never written.
-    if (text.trimmed().isEmpty()) return;
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); })) return;
     p.setFont(font());
     p.setBrush(Qt::NoBrush);
     const QRect rh = r.translated(highlight_.OffsetLeft(), highlight_.OffsetTop());

@@ -1,11 +1,13 @@
-// A picture enlarged smoothly onto a painter, in strips. The 640 x 480 stage
-// at a 4K screen's size is some six million pixels for every step of a
-// fade, and Qt's own bilinear sampling fetches both neighbours of every
-// output pixel on every row. Here each source row is widened once per frame
-// and each output row is a blend of two widened rows: plain streaming work.
-// The sampling is Qt's (the same pixel centres, edges and 8-bit weights);
-// only the order of the two passes differs, so a channel may differ from
-// Qt's by one.
+// A picture enlarged smoothly onto a painter. The 640 x 480 stage at a 4K
+// screen's size is some six million pixels for every step of a fade, and
+// Qt's own bilinear sampling fetches both neighbours of every output pixel
+// on every row. Here each source row is widened once per frame and each
+// output row is a blend of two widened rows: plain streaming work, written
+// into the device's own pixels where it has them, else through strips.
+// The samples are where Qt takes them (pixel centres, edges, 8-bit weights)
+// and at least as close to the exact bilinear value as Qt's: a channel may
+// differ from Qt's by a few levels (Qt's own fast path rounds more coarsely
+// at 4K), never by a pixel's place.
 #pragma once
 #include <QImage>
 #include <QRect>

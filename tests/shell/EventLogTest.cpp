@@ -128,3 +128,30 @@ TEST_F(EventLog, ALineShownDuringAJobWaitsForItsEnd)
     ASSERT_GT(after.size(), inJob.size());
     EXPECT_EQ(after[inJob.size()], "mark off");
 }
+
+// The same for a run of the story on the stack outside any job (one started
+// by a direct call): a line asked for while it pauses (here the window's new
+// size, handed over in the pause) waits for the next job's end.
+TEST_F(EventLog, ALineShownDuringARunOutsideAJobWaitsToo)
+{
+    TestWindow t;
+    t.UseLines({"t", "a", ".w", ".t 100", "b", ".w"});
+    auto& f = *t.Form;
+    f.show();
+    f.Dispatch(TMainForm::EventKind::Reader, [&] { f.MbtnClick(); });  // to the first wait
+    f.Dispatch(TMainForm::EventKind::Tick, [&] { f.WaitTimerTimer(); });
+    std::vector<std::string> inRun;
+    t.Sleeper.OnSleep = [&](int) {
+        ASSERT_TRUE(f.Player.Running());
+        f.resize(700, 520);
+        QCoreApplication::processEvents();
+        inRun = ReadLines(Path, true);
+    };
+    f.MbtnClick();  // the run, not as a job
+    t.Sleeper.OnSleep = nullptr;
+    ASSERT_FALSE(inRun.empty()) << "the run did not pause";
+    EXPECT_EQ(std::count(inRun.begin(), inRun.end(), "size 700x520"), 0);
+    f.Dispatch(TMainForm::EventKind::Tick, [&] { f.WaitTimerTimer(); });
+    const std::vector<std::string> after = ReadLines(Path, true);
+    EXPECT_EQ(std::count(after.begin(), after.end(), "size 700x520"), 1);
+}
