@@ -109,12 +109,9 @@ void TFirstPictures::Start(const std::string& scenarioPath)
         const std::string path = CanonicalPath(scenarioPath);
         for (const std::string& file : FirstPictureFiles(ReadHead(path), ExtractFilePath(path)))
             if (std::optional<TDecodedPicture> decoded = DecodeAhead(file)) decoded_.push_back(std::move(*decoded));
-        // The page that shows them composes them on a blank work picture:
-        // its six megabytes of fresh memory are filled here too.
-        if (!decoded_.empty()) {
-            blankWork_ = NewWorkPicture();
-            FillBlank(blankWork_);
-        }
+        // The page that shows them is composed on a blank view: its fresh
+        // memory is faulted in and filled here too.
+        if (!decoded_.empty()) blankView_ = MakeBlankScreen();
     });
 }
 

@@ -28,12 +28,12 @@ public:
     // Waits for the thread and stores what it decoded in the cache, which
     // still checks every file against its stamp when it is asked for it.
     void HandOver(TPictureCache& cache);
-    // After HandOver: a blank work picture made on the thread when it found
-    // pictures to decode (the first page composes one), else a null one.
-    QImage TakeBlankWork() { return std::move(blankWork_); }
+    // After HandOver: a blank view made on the thread when it found pictures
+    // to decode (the first page is composed on one), else a null one.
+    QImage TakeBlankView() { return std::move(blankView_); }
 
 private:
     std::thread thread_;
     std::vector<TDecodedPicture> decoded_;
-    QImage blankWork_;
+    QImage blankView_;
 };

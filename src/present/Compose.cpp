@@ -70,12 +70,6 @@ void TScreen::BlankWork(QImage& work)
         return p.isDetached() && p.size() == kWorkPictureSize && p.format() == QImage::Format_RGB32;
     };
     if (!fits(work)) {
-        if (fits(readyBlankWork_)) {
-            // Made blank ahead: nothing is left to fill.
-            work = std::move(readyBlankWork_);
-            readyBlankWork_ = QImage();
-            return;
-        }
         if (fits(spareWork_) && &work != &spareWork_) {
             work = std::move(spareWork_);
             spareWork_ = QImage();
@@ -86,19 +80,44 @@ void TScreen::BlankWork(QImage& work)
     FillBlank(work);
 }
 
-void TScreen::OfferBlankWork(QImage blank)
+void TScreen::BlankView(QImage& view)
 {
-    // BlankWork takes it only if it is a work picture of its own.
-    readyBlankWork_ = std::move(blank);
+    const auto fits = [](const QImage& p) {
+        return p.isDetached() && p.size() == kViewSize && p.format() == QImage::Format_RGB32;
+    };
+    if (!fits(view)) {
+        if (fits(readyBlankView_)) {
+            // Made blank ahead: nothing is left to fill.
+            view = std::move(readyBlankView_);
+            readyBlankView_ = QImage();
+            return;
+        }
+        if (fits(spareWork_) && &view != &spareWork_) {
+            view = std::move(spareWork_);
+            spareWork_ = QImage();
+        } else {
+            view = MakeBlankScreen();
+            return;
+        }
+    }
+    view.fill(kBlankColor);
+}
+
+void TScreen::OfferBlankView(QImage blank)
+{
+    // BlankView takes it only if it is a blank view of its own.
+    readyBlankView_ = std::move(blank);
 }
 
 void TScreen::SetGamen(const QImage& picture)
 {
     QImage before = std::move(Gamen);
     Gamen = picture;
-    // Only a work picture is worth keeping: anything else (the title) would
-    // be held for nothing.
-    if (before.constBits() != picture.constBits() && before.size() == kWorkPictureSize) spareWork_ = std::move(before);
+    // What the screen showed before is kept for the next composition to
+    // write into: a view (the title screen too) or a work picture.
+    if (before.constBits() != picture.constBits() && before.format() == QImage::Format_RGB32 &&
+        (before.size() == kWorkPictureSize || before.size() == kViewSize))
+        spareWork_ = std::move(before);
 }
 
 const QImage& TScreen::BlankScreen()
@@ -219,7 +238,9 @@ void TScreen::Compose()
     if (BackPicName == "nothing") BackPic.Picture = QImage();
     else LoadPicture(BackPic, BackPicName);
     const int w = BackPic.Picture.width(), h = BackPic.Picture.height();
-    BlankWork(TmpPic);
+    // Only the part of the screen the window shows is composed: what lies
+    // beyond it is cut off by every layer and shown by nothing.
+    BlankView(TmpPic);
     CopyRect(TmpPic, {CentredOffset(640, w, 2), CentredOffset(480, h, CenterDivisor)}, BackPic.Picture,
              QRect(0, 0, w, h), RasterOp::Copy);
     for (int slot = 1; slot <= 4; ++slot)

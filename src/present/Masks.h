@@ -13,12 +13,14 @@ QImage MakeMaskPicture(int level);
 QRgb MaskPixel(int level, int x, int y);
 // The size of the work pictures, and of the fifth mask.
 inline constexpr QSize kWorkPictureSize{1279, 959};
+// The part of a work picture the window shows: the size of a composed screen.
+inline constexpr QSize kViewSize{640, 480};
 // A new 1279 x 959 RGB32 picture, its pixels not yet written.
 QImage NewWorkPicture();
 // Writes the fifth mask into a 1279 x 959 RGB32 picture: the blank work picture.
 void FillBlank(QImage& picture);
 // A 640 x 480 RGB32 picture of the blank colour: what the screen shows of the
-// blank work picture, for a picture that is only ever shown (the title).
+// blank work picture (a composition starts on one, the title is drawn on one).
 QImage MakeBlankScreen();
 
 // The five mask pictures, each made the first time it is asked for: a story

@@ -47,7 +47,8 @@ public:
 
     // ---- What is shown ----------------------------------------------------
     QImage Gamen;                    // the screen picture
-    QImage BufPic, TmpPic, RollPic;  // work pictures of the composition
+    QImage BufPic, TmpPic;           // the composed screen (640 x 480) and a tinted copy
+    QImage RollPic;                  // the work picture a pan moves across (1279 x 959)
     TMaskPictures MaskPics;          // levels 1 to 5
     // The text lines and the speaker are shown; a transition hides them for
     // its length. The speaker shows from the first composition on.
@@ -89,11 +90,15 @@ public:
     // composition does not allocate and fault in a fresh work picture.
     void CopyIntoWork(QImage& work, const QImage& from);
     // Makes work the blank work picture (the fifth mask) in the same way,
-    // without the mask picture itself.
+    // without the mask picture itself: what a pan moves across.
     void BlankWork(QImage& work);
-    // A blank work picture made ahead (on another thread, before the first
-    // page), taken by the next BlankWork that would otherwise make one.
-    void OfferBlankWork(QImage blank);
+    // Makes view a 640 x 480 picture of the blank colour in the same way:
+    // the part of the blank work picture the window shows, which is all a
+    // composition needs, since every layer is cut to the window.
+    void BlankView(QImage& view);
+    // A blank view made ahead (on another thread, before the first page),
+    // taken by the next BlankView that would otherwise make one.
+    void OfferBlankView(QImage blank);
     // Gamen := picture; what it showed before is kept for CopyIntoWork.
     void SetGamen(const QImage& picture);
     // The blank screen (the part of the fifth mask the window shows), made
@@ -126,9 +131,9 @@ private:
     friend class TStepTimeline;
     void Pan(bool vertical);
     std::optional<TimePoint> stepDeadline_;  // set while a transition runs
-    QImage spareWork_;                       // what Gamen showed before
+    QImage spareWork_;                       // what Gamen showed before (a view or a work picture)
     QImage blankScreen_;                     // see BlankScreen
-    QImage readyBlankWork_;                  // see OfferBlankWork
+    QImage readyBlankView_;                  // see OfferBlankView
     Stage& stage_;
     IScreenHost& host_;
 };

@@ -83,7 +83,7 @@ void TScreen::Pan(bool vertical)
     }
     f.BlankWork(f.RollPic);
     CopyRect(f.RollPic, {x, y}, f.BackPic.Picture, QRect(0, 0, w, h), RasterOp::Copy);
-    f.BlankWork(f.TmpPic);
+    f.BlankView(f.TmpPic);
     CopyWindow(f.TmpPic, f.RollPic, axis, n);
     if (fade) f.FadeIn(1);
     for (int s = n; s > 0; s -= 5) {

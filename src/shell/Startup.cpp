@@ -80,7 +80,7 @@ void TMainForm::OpenArgument()
         if (IsOpenableFileName(arg)) {
             Player.ScenarioPath = arg;
             firstPictures_.HandOver(Player.Screen.Pictures);
-            Player.Screen.OfferBlankWork(firstPictures_.TakeBlankWork());
+            Player.Screen.OfferBlankView(firstPictures_.TakeBlankView());
             if (!services_.StartAt.empty() || !services_.StartFlags.empty())
                 Player.StartPlace = TPlayer::TStartPlace{services_.StartAt, services_.StartFlags, {}, {}, {}, false};
             Player.Guarded([this] { Player.OpenScenario(); });

@@ -68,8 +68,9 @@ TEST(FirstPictures, TheCompositionFindsThePictureDecodedAheadAndTheSamePixels)
     ahead.Start(folder + "story.snr");
     ahead.HandOver(cache);
     ASSERT_EQ(cache.Count(), 1u);
-    // The blank work picture the page composes on, made on the thread too.
-    EXPECT_EQ(ahead.TakeBlankWork(), MakeMaskPicture(5));
+    // The blank view the page is composed on, made on the thread too: what
+    // the window shows of the blank work picture.
+    EXPECT_EQ(ahead.TakeBlankView(), MakeMaskPicture(5).copy(0, 0, 640, 480));
 
     TJPEGImage loader;
     LoadPictureFile(cache, loader, folder + "bg.jpg");
@@ -111,8 +112,8 @@ TEST(FirstPictures, NothingForAPlainTextOrAMissingFile)
     missing.Start(folder + "gone.snr");
     missing.HandOver(cache);
     EXPECT_EQ(cache.Count(), 0u);
-    EXPECT_TRUE(text.TakeBlankWork().isNull());
-    EXPECT_TRUE(missing.TakeBlankWork().isNull());
+    EXPECT_TRUE(text.TakeBlankView().isNull());
+    EXPECT_TRUE(missing.TakeBlankView().isNull());
 }
 
 } // namespace
