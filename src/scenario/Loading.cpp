@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 
 #include "base/Errors.h"
 #include "base/LineList.h"
@@ -30,21 +31,23 @@ public:
     void ForEachPiece(Each each)
     {
         if (::lseek(fd_, 0, SEEK_SET) < 0) RaiseFileOpenError(path_);
-        buffer_.resize(kPiece);
+        // Not cleared first: only the part a read fills is ever touched, so a
+        // short scenario does not fault in (and zero) a megabyte.
+        if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kPiece);
         for (;;) {
-            const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+            const ssize_t n = ::read(fd_, buffer_.get(), kPiece);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 RaiseFileOpenError(path_);
             }
-            if (n == 0 || !each(std::string_view(buffer_.data(), static_cast<size_t>(n)))) return;
+            if (n == 0 || !each(std::string_view(buffer_.get(), static_cast<size_t>(n)))) return;
         }
     }
 
 private:
     std::string path_;
     int fd_ = -1;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_;
 };
 
 // Splits bytes into lines as they come, as a text file is read: CR, LF and
