@@ -25,6 +25,8 @@ public:
     // Reads the head of the scenario file and decodes the JPEG files its
     // first lines show, on a thread of its own. Once only.
     void Start(const std::string& scenarioPath);
+    // The scenario Start was given, as it was given; empty before.
+    const std::string& ScenarioPath() const { return scenarioPath_; }
     // Waits for the thread and stores what it decoded in the cache, which
     // still checks every file against its stamp when it is asked for it.
     void HandOver(TPictureCache& cache);
@@ -34,6 +36,7 @@ public:
 
 private:
     std::thread thread_;
+    std::string scenarioPath_;
     std::vector<TDecodedPicture> decoded_;
     QImage blankView_;
 };

@@ -273,6 +273,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool argumentPending_ = false;  // the scenario named at start-up is not open yet
     TFirstPictures firstPictures_;  // its first page's pictures, decoded meanwhile
+    TFirstPictures* aheadPictures_ = &firstPictures_;  // those, or main's (Services::FirstPictures)
     // A menu item's command runs from its shortcut only while the item and
     // every submenu above it are enabled.
     bool ItemUsable(QAction* item) const;

@@ -7,6 +7,8 @@
 
 #include "base/Services.h"
 
+class TFirstPictures;
+
 // The display-mode service.
 struct DisplayMode {
     int Width = 0;
@@ -44,6 +46,10 @@ struct Services {
     // window's construction: a long text to load, or first lines that fade or
     // pan, then never leave the reader without a window.
     bool ArgumentAfterFirstFrame = false;
+    // The first page's pictures of a scenario, decoded from the program's
+    // very start (see main); the window uses them when they are the
+    // argument's, and starts its own otherwise. Null: none.
+    TFirstPictures* FirstPictures = nullptr;
     // Where the scenario of the argument starts: an author's line or a label
     // (UTF-8), and the flags set first ("f01", on); empty: its first line.
     std::string StartAt;

@@ -17,8 +17,12 @@ void TMainForm::FormCreate()
     setAcceptDrops(true);
     // The scenario opens after the first frame; the pictures its first page
     // shows are decoded meanwhile, on the other core.
-    if (services_.ArgumentAfterFirstFrame && IsOpenableFileName(services_.Argument))
-        firstPictures_.Start(services_.Argument);
+    if (services_.ArgumentAfterFirstFrame && IsOpenableFileName(services_.Argument)) {
+        if (services_.FirstPictures && services_.FirstPictures->ScenarioPath() == services_.Argument)
+            aheadPictures_ = services_.FirstPictures;
+        else
+            firstPictures_.Start(services_.Argument);
+    }
     ChangeDisplay = new TChangeDisplay(*services_.DisplayModes);
     resize(640, 480);
     MainPanel->resize(640, 480);
@@ -79,8 +83,8 @@ void TMainForm::OpenArgument()
     if (!arg.empty()) {
         if (IsOpenableFileName(arg)) {
             Player.ScenarioPath = arg;
-            firstPictures_.HandOver(Player.Screen.Pictures);
-            Player.Screen.OfferBlankView(firstPictures_.TakeBlankView());
+            aheadPictures_->HandOver(Player.Screen.Pictures);
+            Player.Screen.OfferBlankView(aheadPictures_->TakeBlankView());
             if (!services_.StartAt.empty() || !services_.StartFlags.empty())
                 Player.StartPlace = TPlayer::TStartPlace{services_.StartAt, services_.StartFlags, {}, {}, {}, false};
             Player.Guarded([this] { Player.OpenScenario(); });

@@ -9,6 +9,7 @@
 #include <exception>
 #include <malloc.h>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -173,6 +174,19 @@ int main(int argc, char** argv)
         return Report(argc, argv, [](const std::string& f, std::ostream& o, std::ostream& e) { return RunStats(f, o, e); });
     if (argc > 1 && std::string(argv[1]) == "--graph") return Report(argc, argv, RunGraph);
     FontconfigAhead fontconfig;
+    // A scenario's first pictures are decoded from here on, while Qt starts,
+    // connects to the display and the window is made: begun when the window
+    // is, they were sometimes still decoding when the first page wanted them.
+    // Qt has not yet taken its own options out of the arguments, so this is
+    // a guess; the window checks it against the argument it gets.
+    TFirstPictures firstPictures;
+    {
+        PlayerArguments guess;
+        std::ostringstream ignored;
+        if (ReadPlayerArguments(std::vector<std::string>(argv + 1, argv + argc), guess, ignored) && !guess.Demo &&
+            IsOpenableFileName(guess.File) && FileExists(guess.File))
+            firstPictures.Start(guess.File);
+    }
     QApplication app(argc, argv);
     try {
         SetUpApplication();
@@ -198,6 +212,7 @@ int main(int argc, char** argv)
         services.StartAt = args.At;
         services.StartFlags = args.Flags;
         services.ArgumentAfterFirstFrame = true;
+        services.FirstPictures = &firstPictures;
         // The reader's own reading state, apart from the story's folder.
         services.StateFolder = PrepareReadingFolder();
         TMainForm form(services);

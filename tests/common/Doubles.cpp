@@ -110,6 +110,7 @@ TMainForm& TestWindow::Create(const std::string& argument)
     s.Argument = argument;
     s.ArgumentAfterFirstFrame = ArgumentAfterFirstFrame;
     s.StateFolder = StateFolder;
+    s.FirstPictures = FirstPictures;
     Form = std::make_unique<TMainForm>(s);
     return *Form;
 }

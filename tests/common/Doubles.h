@@ -153,6 +153,7 @@ struct TestWindow {
     bool RealSleeps = false;  // the window's own waits on the event loop instead of Sleeper
     bool ArgumentAfterFirstFrame = false;  // as the program starts: the argument opens once painted
     std::string StateFolder;  // the reader's kept reading state; empty keeps none
+    TFirstPictures* FirstPictures = nullptr;  // decoded before the window, as main does
     std::unique_ptr<TMainForm> Form;
     // Builds the window (start-up runs); argument as on the command line.
     TMainForm& Create(const std::string& argument = "");

@@ -8,6 +8,7 @@
 #include <QEvent>
 
 #include "common/Doubles.h"
+#include "player/FirstPictures.h"
 
 namespace {
 
@@ -112,4 +113,39 @@ TEST(FirstFrame, AWindowNeverShownOpensItAtOnceWhenNotAsked)
     const std::string story = t.WriteFile("story.snr", "Story\r\nfirst line\r\n.w\r\n.e\r\n");
     TMainForm& f = t.Create(story);
     EXPECT_EQ(f.Player.Script->Lines.Get(0), "Story");
+}
+
+// The program decodes the first pictures of the scenario it guesses from its
+// arguments before Qt starts; the window takes them only when that scenario
+// is its argument, and decodes its own otherwise.
+TEST(FirstFrame, PicturesDecodedBeforeTheWindowAreTakenOnlyForItsArgument)
+{
+    for (const bool same : {true, false}) {
+        SCOPED_TRACE(same ? "the argument's" : "another scenario's");
+        TestWindow t;
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(qRgb(200, 40, 40));
+        ASSERT_TRUE(picture.save(QString::fromStdString(t.Folder + "bg.jpg"), "JPEG"));
+        ASSERT_TRUE(picture.save(QString::fromStdString(t.Folder + "other.jpg"), "JPEG"));
+        const std::string story = t.WriteFile("story.snr", "Story\r\n.b bg.jpg\r\nfirst line\r\n.w\r\n.e\r\n");
+        const std::string other = t.WriteFile("other.snr", "Other\r\n.b other.jpg\r\nline\r\n.w\r\n.e\r\n");
+        TFirstPictures ahead;
+        ahead.Start(same ? story : other);
+        t.FirstPictures = &ahead;
+        t.ArgumentAfterFirstFrame = true;
+        TMainForm& f = t.Create(story);
+        f.show();
+        QElapsedTimer clock;
+        clock.start();
+        while (f.Player.Screen.BackPicName != t.Folder + "bg.jpg" && clock.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_EQ(f.Player.Screen.BackPicName, t.Folder + "bg.jpg");
+        // The page's picture came from a decoder that ran ahead either way.
+        EXPECT_EQ(f.Player.Screen.Pictures.Hits, 1);
+        // What the window did not take is still with the decoder.
+        TPictureCache left;
+        ahead.HandOver(left);
+        EXPECT_EQ(left.Count(), same ? 0u : 1u);
+        EXPECT_EQ(ahead.TakeBlankView().isNull(), same);
+    }
 }
