@@ -103,9 +103,9 @@ TFirstPictures::~TFirstPictures()
 
 void TFirstPictures::Start(const std::string& scenarioPath)
 {
-    // A plain text shows no pictures.
     if (thread_.joinable() || !scenarioPath_.empty()) return;
     scenarioPath_ = scenarioPath;
+    // A plain text shows no pictures.
     if (LowerAscii(ScenarioFileExt(scenarioPath)) == ".txt") return;
     thread_ = std::thread([this, scenarioPath] {
         const std::string path = CanonicalPath(scenarioPath);
