@@ -177,10 +177,11 @@ TEST(Explore, ATrapIsNamedWithTheAnswersThatLeadIntoIt)
 namespace {
 
 // The demo is played from its UTF-8 source; its classic Shift-JIS copy must
-// play exactly the same.
+// play exactly the same. Both play a copy: a play writes a save file beside its
+// scenario, which in the source tree the next test would read.
 TEST(DemoTwins, Utf8AndShiftJisPlayTheSameTranscript)
 {
-    const std::string dir = std::string(QORIX_SOURCE_DIR) + "/examples/demo/";
+    const std::string dir = CopyDemoFolder(std::string(QORIX_SOURCE_DIR) + "/examples/demo", MakeTestFolder());
     const std::vector<std::string> inputs = {"click", "click", "a", "click", "click", "b", "click", "click",
                                              "click", "click", "click", "click", "click", "click", "click"};
     auto play = [&](const std::string& file) {

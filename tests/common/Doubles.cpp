@@ -73,6 +73,15 @@ MadeFolders& Made()
 
 } // namespace
 
+std::string CopyDemoFolder(const std::string& demo, const std::string& folder)
+{
+    const std::filesystem::path to = std::filesystem::path(folder) / "demo";
+    std::filesystem::copy(demo, to, std::filesystem::copy_options::recursive);
+    for (const auto& entry : std::filesystem::directory_iterator(to))
+        if (entry.path().extension() == ".ssv") std::filesystem::remove(entry.path());
+    return to.string() + "/";
+}
+
 std::string MakeTestFolder()
 {
     const char* base = std::getenv("TMPDIR");

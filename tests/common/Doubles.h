@@ -189,6 +189,11 @@ struct TestPlayer {
 
 // A fresh temporary folder with a trailing "/".
 std::string MakeTestFolder();
+// A copy of the demo's folder (demo, the source tree's) in folder + "demo/",
+// without the save files a play of the demo in place leaves beside it (their
+// flags would send the demo down another way); returns the copy's folder,
+// with trailing "/".
+std::string CopyDemoFolder(const std::string& demo, const std::string& folder);
 // Writes bytes to path, making its folders.
 void WriteTestFile(const std::string& path, const std::string& bytes);
 

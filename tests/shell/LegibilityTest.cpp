@@ -75,10 +75,7 @@ std::vector<Measured> MeasureShown(TMainForm& form, bool withAnswers)
 
 std::string CopyDemo(const std::string& folder)
 {
-    const std::filesystem::path demo = std::filesystem::path(QORIX_SOURCE_DIR) / "examples" / "demo";
-    const std::filesystem::path to = std::filesystem::path(folder) / "demo";
-    std::filesystem::copy(demo, to, std::filesystem::copy_options::recursive);
-    return (to / "demo.snr").string();
+    return CopyDemoFolder(std::string(QORIX_SOURCE_DIR) + "/examples/demo", folder) + "demo.snr";
 }
 
 bool PageHas(TMainForm& form, const char* utf8)
