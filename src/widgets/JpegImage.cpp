@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
@@ -13,6 +14,7 @@
 #include "base/Errors.h"
 #include "base/LineList.h"
 #include "base/Sjis.h"
+#include "widgets/Quantise.h"
 
 namespace {
 
@@ -157,8 +159,9 @@ long long DecodeBytes(j_decompress_ptr cinfo)
 
 // Runs libjpeg over the bytes into result. Only trivially destructible locals
 // may be alive across a libjpeg call here, since an error longjmps out of it;
-// result belongs to the caller.
-Outcome RunDecoder(DecodeJob& job, const std::string& bytes, QImage& result)
+// result and rgb (the whole picture in colour, before it is quantised)
+// belong to the caller.
+Outcome RunDecoder(DecodeJob& job, const std::string& bytes, QImage& result, std::unique_ptr<uint8_t[]>& rgb)
 {
     jpeg_decompress_struct& cinfo = job.cinfo;
     cinfo.err = jpeg_std_error(&job.err.pub);
@@ -219,6 +222,12 @@ Outcome RunDecoder(DecodeJob& job, const std::string& bytes, QImage& result)
         return Outcome::Refused;
     }
 
+    // A colour picture is decoded whole and quantised here, to the very
+    // colours and indexes the library's own two passes give (see
+    // widgets/Quantise.h), in less time; a grey one keeps the library's
+    // quantiser.
+    const bool colour = cinfo.out_color_components == 3;
+    if (colour) cinfo.quantize_colors = FALSE;
     jpeg_start_decompress(&cinfo);
     const int width = static_cast<int>(cinfo.output_width);
     const int height = static_cast<int>(cinfo.output_height);
@@ -229,19 +238,6 @@ Outcome RunDecoder(DecodeJob& job, const std::string& bytes, QImage& result)
         job.refusal = Refusal::TooManyPixels;
         return Outcome::Refused;
     }
-    result.setColorCount(256);
-    for (int i = 0; i < 256; ++i) {
-        QRgb c = qRgb(0, 0, 0);  // beyond the library's map
-        if (i < cinfo.actual_number_of_colors) {
-            if (cinfo.out_color_components == 1) {
-                const int g = cinfo.colormap[0][i];
-                c = qRgb(g, g, g);
-            } else {
-                c = qRgb(cinfo.colormap[0][i], cinfo.colormap[1][i], cinfo.colormap[2][i]);
-            }
-        }
-        result.setColor(i, c);
-    }
     if (cinfo.density_unit == 2 && cinfo.X_density > 0 && cinfo.Y_density > 0) {
         result.setDotsPerMeterX(100 * cinfo.X_density);
         result.setDotsPerMeterY(100 * cinfo.Y_density);
@@ -249,11 +245,27 @@ Outcome RunDecoder(DecodeJob& job, const std::string& bytes, QImage& result)
 
     uchar* const bits = result.bits();
     const qsizetype stride = result.bytesPerLine();
+    const qsizetype rgbStride = static_cast<qsizetype>(width) * 3;
+    if (colour) rgb = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(rgbStride) * height);
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = bits + stride * static_cast<qsizetype>(cinfo.output_scanline);
+        const qsizetype y = cinfo.output_scanline;
+        JSAMPROW row = colour ? rgb.get() + rgbStride * y : bits + stride * y;
         jpeg_read_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_decompress(&cinfo);
+
+    TPalette palette;
+    if (colour) {
+        QuantiseTwoPass(rgb.get(), width, height, rgbStride, bits, stride, palette);
+    } else {
+        palette.Count = cinfo.actual_number_of_colors;
+        for (int i = 0; i < palette.Count; ++i)
+            palette.Colour[0][i] = palette.Colour[1][i] = palette.Colour[2][i] = cinfo.colormap[0][i];
+    }
+    result.setColorCount(256);
+    for (int i = 0; i < 256; ++i)
+        result.setColor(i, i < palette.Count ? qRgb(palette.Colour[0][i], palette.Colour[1][i], palette.Colour[2][i])
+                                             : qRgb(0, 0, 0));  // beyond the palette
     return Outcome::Done;
 }
 
@@ -401,6 +413,7 @@ void TJPEGImage::Decode(const std::string& bytes, const std::string& name)
 {
     if (bytes.empty()) return;
     QImage result;
+    std::unique_ptr<uint8_t[]> rgb;
     DecodeJob job;
     std::memset(static_cast<void*>(&job), 0, sizeof job);
     DecompressorGuard guard{job};
@@ -415,7 +428,7 @@ void TJPEGImage::Decode(const std::string& bytes, const std::string& name)
         job.refusal = Refusal::TooManyScans;
         throw EJPEGException(RefusalMessage(job, name));
     }
-    switch (RunDecoder(job, bytes, result)) {
+    switch (RunDecoder(job, bytes, result, rgb)) {
     case Outcome::Done:
         break;
     case Outcome::LibraryError:
