@@ -1,8 +1,9 @@
 #include "present/Masks.h"
 
+#include "base/HugePages.h"
+
 #include <algorithm>
 #include <cstdlib>
-#include <sys/mman.h>
 #include <vector>
 
 QRgb MaskPixel(int level, int x, int y)
@@ -33,33 +34,15 @@ void FillBlank(QImage& img)
 
 namespace {
 
-// Memory for bytes of pixels, aligned and rounded to 2 MB and offered to the
-// kernel as huge pages; null when there is none.
-void* NewHugePages(size_t bytes)
-{
-    constexpr size_t kHuge = 2u << 20;
-    const size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
-    void* data = nullptr;
-    if (posix_memalign(&data, kHuge, rounded) != 0) return nullptr;
-#ifdef MADV_HUGEPAGE
-    madvise(data, rounded, MADV_HUGEPAGE);
-#endif
-    return data;
-}
-
-} // namespace
-
-namespace {
-
 // An RGB32 picture in memory of its own from NewHugePages; an ordinary one
 // when there is none.
 QImage HugePagePicture(int w, int h)
 {
     const int bytesPerLine = w * 4;
-    void* data = NewHugePages(static_cast<size_t>(bytesPerLine) * h);
+    HugeBytes data = NewHugePages(static_cast<size_t>(bytesPerLine) * h);
     if (!data) return QImage(w, h, QImage::Format_RGB32);
-    return QImage(static_cast<uchar*>(data), w, h, bytesPerLine, QImage::Format_RGB32, [](void* p) { std::free(p); },
-                  data);
+    uint8_t* bits = data.release();
+    return QImage(bits, w, h, bytesPerLine, QImage::Format_RGB32, [](void* p) { std::free(p); }, bits);
 }
 
 } // namespace

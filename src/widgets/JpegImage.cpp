@@ -12,6 +12,7 @@
 #include <jerror.h>
 
 #include "base/Errors.h"
+#include "base/HugePages.h"
 #include "base/LineList.h"
 #include "base/Sjis.h"
 #include "widgets/Quantise.h"
@@ -159,9 +160,9 @@ long long DecodeBytes(j_decompress_ptr cinfo)
 
 // Runs libjpeg over the bytes into result. Only trivially destructible locals
 // may be alive across a libjpeg call here, since an error longjmps out of it;
-// result and rgb (the whole picture in colour, before it is quantised)
-// belong to the caller.
-Outcome RunDecoder(DecodeJob& job, const std::string& bytes, QImage& result, std::unique_ptr<uint8_t[]>& rgb)
+// result and scratch (the quantiser's work memory, then the whole picture in
+// colour before it is quantised) belong to the caller.
+Outcome RunDecoder(DecodeJob& job, const std::string& bytes, QImage& result, HugeBytes& scratch)
 {
     jpeg_decompress_struct& cinfo = job.cinfo;
     cinfo.err = jpeg_std_error(&job.err.pub);
@@ -246,17 +247,27 @@ Outcome RunDecoder(DecodeJob& job, const std::string& bytes, QImage& result, std
     uchar* const bits = result.bits();
     const qsizetype stride = result.bytesPerLine();
     const qsizetype rgbStride = static_cast<qsizetype>(width) * 3;
-    if (colour) rgb = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(rgbStride) * height);
+    // One block for both, in huge pages: a page's picture and the work of
+    // its quantisation come to a megabyte or more of fresh memory.
+    const size_t workBytes = (QuantiseWorkBytes() + 63) / 64 * 64;
+    if (colour) {
+        scratch = NewHugePages(workBytes + static_cast<size_t>(rgbStride) * height);
+        if (!scratch) {
+            job.refusal = Refusal::TooMuchMemory;
+            return Outcome::Refused;
+        }
+    }
+    uint8_t* const rgb = colour ? scratch.get() + workBytes : nullptr;
     while (cinfo.output_scanline < cinfo.output_height) {
         const qsizetype y = cinfo.output_scanline;
-        JSAMPROW row = colour ? rgb.get() + rgbStride * y : bits + stride * y;
+        JSAMPROW row = colour ? rgb + rgbStride * y : bits + stride * y;
         jpeg_read_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_decompress(&cinfo);
 
     TPalette palette;
     if (colour) {
-        QuantiseTwoPass(rgb.get(), width, height, rgbStride, bits, stride, palette);
+        QuantiseTwoPass(rgb, width, height, rgbStride, bits, stride, palette, scratch.get());
     } else {
         palette.Count = cinfo.actual_number_of_colors;
         for (int i = 0; i < palette.Count; ++i)
@@ -413,7 +424,7 @@ void TJPEGImage::Decode(const std::string& bytes, const std::string& name)
 {
     if (bytes.empty()) return;
     QImage result;
-    std::unique_ptr<uint8_t[]> rgb;
+    HugeBytes scratch;
     DecodeJob job;
     std::memset(static_cast<void*>(&job), 0, sizeof job);
     DecompressorGuard guard{job};
@@ -428,7 +439,7 @@ void TJPEGImage::Decode(const std::string& bytes, const std::string& name)
         job.refusal = Refusal::TooManyScans;
         throw EJPEGException(RefusalMessage(job, name));
     }
-    switch (RunDecoder(job, bytes, result, rgb)) {
+    switch (RunDecoder(job, bytes, result, scratch)) {
     case Outcome::Done:
         break;
     case Outcome::LibraryError:

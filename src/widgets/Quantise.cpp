@@ -370,12 +370,16 @@ const ErrorLimit kErrorLimit;
 
 void SetQuantiseVectorSearch(bool on) { g_vectorSearch.store(on); }
 
+size_t QuantiseWorkBytes() { return sizeof(Work); }
+
 void QuantiseTwoPass(const uint8_t* rgb, int width, int height, ptrdiff_t stride, uint8_t* out, ptrdiff_t outStride,
-                     TPalette& palette)
+                     TPalette& palette, void* workMemory)
 {
     palette = TPalette{};
     if (width <= 0 || height <= 0) return;
-    const auto work = std::make_unique_for_overwrite<Work>();
+    std::unique_ptr<Work> own;
+    if (!workMemory) own = std::make_unique_for_overwrite<Work>();
+    Work* const work = own ? own.get() : static_cast<Work*>(workMemory);
 
     // First pass: how many pixels fall in each cell, at most 65535.
     uint16_t* counts = work->first.counts;

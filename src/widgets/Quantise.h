@@ -15,10 +15,15 @@ struct TPalette {
     int Count = 0;                // how many are used
 };
 
+// The memory a quantisation works in, whatever the picture's size.
+size_t QuantiseWorkBytes();
+
 // Quantises width x height RGB pixels (3 bytes each, rows stride bytes
-// apart) into indexes (rows outStride bytes apart) and their palette.
+// apart) into indexes (rows outStride bytes apart) and their palette. work is
+// QuantiseWorkBytes() of memory aligned as malloc aligns, whose contents do
+// not matter (the decoder's, in huge pages with its picture); null: its own.
 void QuantiseTwoPass(const uint8_t* rgb, int width, int height, ptrdiff_t stride, uint8_t* out, ptrdiff_t outStride,
-                     TPalette& palette);
+                     TPalette& palette, void* work = nullptr);
 
 // Whether the nearest colours are searched eight at a time where the
 // processor has AVX2 (the default); false searches one at a time. Both give
