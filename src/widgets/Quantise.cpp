@@ -68,43 +68,25 @@ void ShrinkBox(const uint16_t* counts, Box& b)
                 if (counts[Cell(r, g, bl)]) return true;
         return false;
     };
-    // Each bound moves only while the box is wider than one cell that way.
-    if (b.r1 > b.r0)
-        for (int r = b.r0; r <= b.r1; ++r)
-            if (anyInPlaneR(r)) {
-                b.r0 = r;
-                break;
-            }
-    if (b.r1 > b.r0)
-        for (int r = b.r1; r >= b.r0; --r)
-            if (anyInPlaneR(r)) {
-                b.r1 = r;
-                break;
-            }
-    if (b.g1 > b.g0)
-        for (int g = b.g0; g <= b.g1; ++g)
-            if (anyInPlaneG(g)) {
-                b.g0 = g;
-                break;
-            }
-    if (b.g1 > b.g0)
-        for (int g = b.g1; g >= b.g0; --g)
-            if (anyInPlaneG(g)) {
-                b.g1 = g;
-                break;
-            }
-    if (b.b1 > b.b0)
-        for (int bl = b.b0; bl <= b.b1; ++bl)
-            if (anyInPlaneB(bl)) {
-                b.b0 = bl;
-                break;
-            }
-    if (b.b1 > b.b0)
-        for (int bl = b.b1; bl >= b.b0; --bl)
-            if (anyInPlaneB(bl)) {
-                b.b1 = bl;
-                break;
-            }
+    // Each bound moves only while the box is wider than one cell that way:
+    // red's first, then green's, then blue's, each low then high.
+    const auto narrow = [](int& lo, int& hi, const auto& any) {
+        if (hi > lo)
+            for (int v = lo; v <= hi; ++v)
+                if (any(v)) {
+                    lo = v;
+                    break;
+                }
+        if (hi > lo)
+            for (int v = hi; v >= lo; --v)
+                if (any(v)) {
+                    hi = v;
+                    break;
+                }
+    };
+    narrow(b.r0, b.r1, anyInPlaneR);
+    narrow(b.g0, b.g1, anyInPlaneG);
+    narrow(b.b0, b.b1, anyInPlaneB);
     const long long dr = ((b.r1 - b.r0) << kRedShift) * kRedScale;
     const long long dg = ((b.g1 - b.g0) << kGreenShift) * kGreenScale;
     const long long db = ((b.b1 - b.b0) << kBlueShift) * kBlueScale;
