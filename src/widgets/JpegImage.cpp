@@ -244,6 +244,15 @@ Outcome RunDecoder(DecodeJob& job, const std::string& bytes, QImage& result, Hug
         result.setDotsPerMeterY(100 * cinfo.Y_density);
     }
 
+    // The library's map of a grey picture is freed with the decompressor's
+    // image: it is copied before any row is read.
+    TPalette palette;
+    if (!colour) {
+        palette.Count = cinfo.actual_number_of_colors;
+        for (int i = 0; i < palette.Count; ++i)
+            palette.Colour[0][i] = palette.Colour[1][i] = palette.Colour[2][i] = cinfo.colormap[0][i];
+    }
+
     uchar* const bits = result.bits();
     const qsizetype stride = result.bytesPerLine();
     const qsizetype rgbStride = static_cast<qsizetype>(width) * 3;
@@ -265,14 +274,7 @@ Outcome RunDecoder(DecodeJob& job, const std::string& bytes, QImage& result, Hug
     }
     jpeg_finish_decompress(&cinfo);
 
-    TPalette palette;
-    if (colour) {
-        QuantiseTwoPass(rgb, width, height, rgbStride, bits, stride, palette, scratch.get());
-    } else {
-        palette.Count = cinfo.actual_number_of_colors;
-        for (int i = 0; i < palette.Count; ++i)
-            palette.Colour[0][i] = palette.Colour[1][i] = palette.Colour[2][i] = cinfo.colormap[0][i];
-    }
+    if (colour) QuantiseTwoPass(rgb, width, height, rgbStride, bits, stride, palette, scratch.get());
     result.setColorCount(256);
     for (int i = 0; i < 256; ++i)
         result.setColor(i, i < palette.Count ? qRgb(palette.Colour[0][i], palette.Colour[1][i], palette.Colour[2][i])

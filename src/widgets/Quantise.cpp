@@ -335,12 +335,14 @@ struct ErrorLimit {
     int8_t table[8192];
     ErrorLimit()
     {
-        int limited[511];
-        int* at = limited + 255;
+        // Rounded errors reach 255 either way; the table's last entries
+        // (never used) round to 256.
+        int limited[513];
+        int* at = limited + 256;
         int in = 0, out = 0;
         for (; in < 16; ++in, ++out) at[in] = out, at[-in] = -out;
         for (; in < 48; ++in, out += (in & 1) ? 0 : 1) at[in] = out, at[-in] = -out;
-        for (; in <= 255; ++in) at[in] = out, at[-in] = -out;
+        for (; in <= 256; ++in) at[in] = out, at[-in] = -out;
         for (int sum = -4096; sum < 4096; ++sum) table[sum + 4096] = static_cast<int8_t>(at[(sum + 8) >> 4]);
     }
     const int8_t* Centre() const { return table + 4096; }
