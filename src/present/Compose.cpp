@@ -49,58 +49,47 @@ std::string TScreen::LoadPicture(TJPEGImage& loader, const std::string& path)
 
 void TScreen::CopyIntoWork(QImage& work, const QImage& from)
 {
-    const auto fits = [&from](const QImage& p) {
-        return p.isDetached() && p.size() == from.size() && p.format() == from.format() &&
-               p.bytesPerLine() == from.bytesPerLine();
-    };
-    if (!fits(work)) {
-        if (!fits(spareWork_) || &work == &spareWork_) {
-            work = from.copy();
-            return;
-        }
-        work = std::move(spareWork_);
-        spareWork_ = QImage();
-    }
-    std::memcpy(work.bits(), from.constBits(), static_cast<size_t>(from.sizeInBytes()));
+    if (from.format() == QImage::Format_RGB32 && ReuseForWork(work, from.size()) &&
+        work.bytesPerLine() == from.bytesPerLine())
+        std::memcpy(work.bits(), from.constBits(), static_cast<size_t>(from.sizeInBytes()));
+    else
+        work = from.copy();
+}
+
+namespace {
+
+bool FitsForWork(const QImage& p, QSize size)
+{
+    return p.isDetached() && p.size() == size && p.format() == QImage::Format_RGB32;
+}
+
+} // namespace
+
+bool TScreen::ReuseForWork(QImage& target, QSize size)
+{
+    if (FitsForWork(target, size)) return true;
+    if (&target == &spareWork_ || !FitsForWork(spareWork_, size)) return false;
+    target = std::move(spareWork_);
+    spareWork_ = QImage();
+    return true;
 }
 
 void TScreen::BlankWork(QImage& work)
 {
-    const auto fits = [](const QImage& p) {
-        return p.isDetached() && p.size() == kWorkPictureSize && p.format() == QImage::Format_RGB32;
-    };
-    if (!fits(work)) {
-        if (fits(spareWork_) && &work != &spareWork_) {
-            work = std::move(spareWork_);
-            spareWork_ = QImage();
-        } else {
-            work = NewWorkPicture();
-        }
-    }
+    if (!ReuseForWork(work, kWorkPictureSize)) work = NewWorkPicture();
     FillBlank(work);
 }
 
 void TScreen::BlankView(QImage& view)
 {
-    const auto fits = [](const QImage& p) {
-        return p.isDetached() && p.size() == kViewSize && p.format() == QImage::Format_RGB32;
-    };
-    if (!fits(view)) {
-        if (fits(readyBlankView_)) {
-            // Made blank ahead: nothing is left to fill.
-            view = std::move(readyBlankView_);
-            readyBlankView_ = QImage();
-            return;
-        }
-        if (fits(spareWork_) && &view != &spareWork_) {
-            view = std::move(spareWork_);
-            spareWork_ = QImage();
-        } else {
-            view = MakeBlankScreen();
-            return;
-        }
+    if (!FitsForWork(view, kViewSize) && FitsForWork(readyBlankView_, kViewSize)) {
+        // Made blank ahead: nothing is left to fill.
+        view = std::move(readyBlankView_);
+        readyBlankView_ = QImage();
+        return;
     }
-    view.fill(kBlankColor);
+    if (ReuseForWork(view, kViewSize)) view.fill(kBlankColor);
+    else view = MakeBlankScreen();
 }
 
 void TScreen::OfferBlankView(QImage blank)

@@ -130,6 +130,10 @@ public:
 private:
     friend class TStepTimeline;
     void Pan(bool vertical);
+    // Leaves target a detached RGB32 picture of size with pixels of its own
+    // or of the picture the screen showed before; false when neither fits
+    // (target is then as it was).
+    bool ReuseForWork(QImage& target, QSize size);
     std::optional<TimePoint> stepDeadline_;  // set while a transition runs
     QImage spareWork_;                       // what Gamen showed before (a view or a work picture)
     QImage blankScreen_;                     // see BlankScreen

@@ -46,3 +46,47 @@ TEST(InputGate, ClicksAndKeysWhileLockedNeverAdvanceWhateverTheOrder)
         EXPECT_EQ(f.Player.LineCursor, 5);
     }
 }
+
+namespace {
+
+// Counts the events of its own kind that reach it.
+class Receiver : public QObject {
+public:
+    static constexpr QEvent::Type kKind = QEvent::User;
+    int Received = 0;
+    bool event(QEvent* e) override
+    {
+        if (e->type() != kKind) return QObject::event(e);
+        ++Received;
+        return true;
+    }
+};
+
+} // namespace
+
+// The tick hands queued events over only between runs: a tick given while a
+// run pauses (here one started by a direct call, outside any job) leaves
+// them queued, to be handed over when nothing runs.
+TEST(InputGate, ATickDuringARunHandsNothingOver)
+{
+    TestWindow t;
+    t.Create();
+    t.Form->show();
+    t.UseLines({"t", "a", ".w", ".t 100", "b", ".w"});
+    auto& f = *t.Form;
+    f.MbtnClick();  // to the first wait
+    Receiver receiver;
+    int receivedInRun = -1;
+    t.Sleeper.OnSleep = [&](int) {
+        ASSERT_TRUE(f.Player.Running());
+        ASSERT_TRUE(f.Player.InputLocked);
+        QCoreApplication::postEvent(&receiver, new QEvent(Receiver::kKind));
+        f.Dispatch(TMainForm::EventKind::Tick, [&] { f.WaitTimerTimer(); });
+        receivedInRun = receiver.Received;
+    };
+    f.MbtnClick();  // the run, not as a job
+    t.Sleeper.OnSleep = nullptr;
+    ASSERT_EQ(receivedInRun, 0) << "the run did not pause, or the tick handed the queue over inside it";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(receiver.Received, 1);
+}
